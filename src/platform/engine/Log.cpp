@@ -1,0 +1,78 @@
+#include "platform/engine/Log.h"
+
+#include <cstdio>
+#include <map>
+
+namespace pb {
+namespace {
+
+struct LogState {
+    FILE* file = nullptr;
+    bool quiet = false;
+    int nextSink = 1;
+    std::map<int, Log::Sink> sinks;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+void Write(std::string_view prefix, std::string_view line) {
+    LogState& s = State();
+    if (!s.quiet) std::fprintf(stderr, "%.*s%.*s\n", int(prefix.size()), prefix.data(), int(line.size()), line.data());
+    if (s.file) {
+        std::fprintf(s.file, "%.*s%.*s\n", int(prefix.size()), prefix.data(), int(line.size()), line.data());
+        std::fflush(s.file);
+    }
+    // Sinks may remove themselves while called: iterate over a copy.
+    auto sinks = s.sinks;
+    for (auto& [id, sink] : sinks) sink(line);
+}
+
+}  // namespace
+
+void Log::Info(std::string_view line) { Write("", line); }
+void Log::Warning(std::string_view line) { Write("warning: ", line); }
+void Log::Error(std::string_view line) { Write("error: ", line); }
+
+bool Log::OpenFile(const std::string& path) {
+    CloseFile();
+    State().file = std::fopen(path.c_str(), "a");
+    return State().file != nullptr;
+}
+
+void Log::CloseFile() {
+    if (State().file) std::fclose(State().file);
+    State().file = nullptr;
+}
+
+void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
+
+int Log::AddSink(Sink sink) {
+    int id = State().nextSink++;
+    State().sinks.emplace(id, std::move(sink));
+    return id;
+}
+
+void Log::RemoveSink(int id) { State().sinks.erase(id); }
+
+LogCapture::LogCapture() {
+    sinkId = Log::AddSink([this](std::string_view line) { lines.emplace_back(line); });
+}
+
+LogCapture::~LogCapture() { Log::RemoveSink(sinkId); }
+
+bool LogCapture::Contains(std::string_view text) const {
+    for (auto& l : lines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int LogCapture::Count(std::string_view exactLine) const {
+    int n = 0;
+    for (auto& l : lines) n += (l == exactLine);
+    return n;
+}
+
+}  // namespace pb

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the release build, then the ASan+UBSan build.
+#   tools/test.sh            everything
+#   tools/test.sh -L engine  only one label (extra arguments go to ctest)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./tools/install-deps.sh
+
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+jobs=$(nproc)
+preset=release
+[ "${CI:-}" = "true" ] && preset=ci
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$jobs"
+ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" "$@"
+
+if [ "${PB_SKIP_ASAN:-}" != "1" ]; then
+  asan=asan
+  [ "${CI:-}" = "true" ] && asan=ci-asan
+  cmake --preset "$asan" >/dev/null
+  cmake --build --preset "$asan" -j "$jobs" --target all
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "build/$asan" --output-on-failure -j "$jobs" "$@"
+fi

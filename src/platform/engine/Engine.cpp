@@ -1,0 +1,108 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+
+#include "platform/engine/Routine.h"
+#include "platform/engine/Time.h"
+
+namespace pb {
+
+Engine& Engine::Get() {
+    static Engine* engine = new Engine();  // never destroyed: hooks may still run at exit
+    return *engine;
+}
+
+Engine::Engine() = default;
+
+void Engine::AddSystem(FramePhase phase, FrameSystem* system) {
+    auto& list = systems[size_t(phase)];
+    if (std::find(list.begin(), list.end(), system) == list.end()) list.push_back(system);
+}
+
+void Engine::RemoveSystem(FrameSystem* system) {
+    for (auto& list : systems) std::erase(list, system);
+}
+
+void Engine::RegisterComponent(Component* component) {
+    component->creationIndex = nextCreationIndex++;
+    components.push_back(component);
+}
+
+void Engine::UnregisterComponent(Component* component) {
+    auto it = std::find(components.rbegin(), components.rend(), component);
+    if (it != components.rend()) *it = nullptr;
+    componentsDirty = true;
+}
+
+void Engine::RunSystems(FramePhase phase) {
+    auto& list = systems[size_t(phase)];
+    for (size_t i = 0; i < list.size(); ++i) list[i]->RunPhase();
+}
+
+void Engine::RunComponentUpdates() {
+    // Start for every component that became enabled and active, then Update; components
+    // created during this pass wait for the next frame.
+    size_t n = components.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components[i];
+        if (!c || c->started || !c->enableDelivered || !c->IsActiveAndEnabled()) continue;
+        c->started = true;
+        c->Start();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components[i];
+        if (c && c->started && c->enableDelivered && c->IsActiveAndEnabled()) c->Update();
+    }
+}
+
+void Engine::FreeDestroyed() {
+    for (Scene* s : scenes.LoadedScenes()) s->FreeDestroyed();
+    if (componentsDirty) {
+        std::erase(components, nullptr);
+        componentsDirty = false;
+    }
+}
+
+void Engine::Step(double realDelta) {
+    inFrame = true;
+    Time::BeginFrame(realDelta);
+    RunSystems(FramePhase::PlatformEvents);
+    scenes.Poll();
+    RunSystems(FramePhase::Fingers);
+    RunComponentUpdates();
+    RunSystems(FramePhase::Routines);
+    RunSystems(FramePhase::Tweens);
+    RunSystems(FramePhase::PoolReturns);
+    RunSystems(FramePhase::Render);
+    FreeDestroyed();
+    inFrame = false;
+}
+
+void Engine::RunFrames(int count, double step) {
+    for (int i = 0; i < count; ++i) Step(step);
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    size_t n = components.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components[i]; c && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+}
+
+void Engine::SendApplicationQuit() {
+    size_t n = components.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components[i]; c && c->awoken && !c->destroyed) c->OnApplicationQuit();
+}
+
+void Engine::Reset() {
+    scenes.UnloadAll();
+    RoutineScheduler::Get();  // make sure it is registered so it resets with the rest
+    for (auto& list : systems)
+        for (FrameSystem* s : list) s->OnEngineReset();
+    std::erase(components, nullptr);
+    componentsDirty = false;
+    quitRequested = false;
+    Time::Reset();
+}
+
+}  // namespace pb

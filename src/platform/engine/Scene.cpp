@@ -1,0 +1,194 @@
+#include "platform/engine/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace pb {
+
+Scene::Scene(std::string name) : name(std::move(name)) {}
+
+Scene::~Scene() {
+    for (auto& o : objects) o->destroying = true;
+    // Children before parents so that hooks still find their parents alive.
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        for (auto& c : (*it)->components) c->DeliverDestroy();
+    for (auto& o : objects) o->transform()->children.clear(), o->transform()->parent = nullptr;
+    while (!objects.empty()) objects.pop_back();
+}
+
+GameObject* Scene::Create(std::string objectName, Transform* parent, bool rect) {
+    assert(!parent || parent->gameObject()->GetScene() == this);
+    // Build inactive so the transform's hooks wait until the object is in place.
+    std::unique_ptr<GameObject> o(new GameObject(this, std::move(objectName), rect));
+    GameObject* raw = o.get();
+    objects.push_back(std::move(o));
+    if (parent) raw->transform()->SetParent(parent, false);
+    return raw;
+}
+
+GameObject* Scene::CreateObject(std::string objectName, Transform* parent) {
+    return Create(std::move(objectName), parent, false);
+}
+
+GameObject* Scene::CreateUiObject(std::string objectName, Transform* parent) {
+    return Create(std::move(objectName), parent, true);
+}
+
+GameObject* Scene::FindObject(const std::string& objectName, bool includeInactive) const {
+    for (auto& o : objects)
+        if (o->name == objectName && !o->destroying && (includeInactive || o->ActiveInHierarchy())) return o.get();
+    return nullptr;
+}
+
+void Scene::Activate() {
+    if (activated) return;
+    activated = true;
+    // Roots in scene order, each subtree depth first; index loops since Awake may create objects.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        GameObject* o = objects[i].get();
+        if (o->transform()->Parent()) continue;
+        o->SyncSubtree();
+    }
+}
+
+bool Scene::FreeDestroyed() {
+    bool any = false;
+    // OnDestroy hooks may destroy further objects: repeat until none is left undelivered.
+    for (bool delivered = true; delivered;) {
+        delivered = false;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            GameObject* o = objects[i].get();
+            if (!o->destroying) continue;
+            any = true;
+            for (size_t k = o->components.size(); k-- > 0;) {
+                if (o->components[k]->destroyed) continue;
+                o->components[k]->DeliverDestroy();
+                delivered = true;
+            }
+        }
+    }
+    if (!any) return false;
+    for (auto& o : objects)
+        if (o->destroying) {
+            o->transform()->DetachFromParent();
+            for (Transform* child : o->transform()->children) child->parent = nullptr;
+            o->transform()->children.clear();
+        }
+    std::erase_if(objects, [](auto& o) { return o->destroying; });
+    return true;
+}
+
+void Scene::MoveSubtreeTo(GameObject* root, Scene& target) {
+    auto it = std::find_if(objects.begin(), objects.end(), [&](auto& o) { return o.get() == root; });
+    if (it == objects.end()) return;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    objects.erase(it);
+    owned->scene = &target;
+    target.objects.push_back(std::move(owned));
+    for (Transform* child : root->transform()->Children()) MoveSubtreeTo(child->gameObject(), target);
+}
+
+// ---------------------------------------------------------------------------
+
+SceneManager::SceneManager() : persistent(std::make_unique<Scene>("DontDestroyOnLoad")) { persistent->activated = true; }
+
+SceneManager::~SceneManager() { UnloadAll(); }
+
+void SceneManager::Register(SceneDefinition definition) {
+    std::string key = definition.name;
+    definitions[key] = std::move(definition);
+}
+
+void SceneManager::Replace(std::unique_ptr<Scene> next) {
+    // The old scene's hooks run before the new scene's objects are created.
+    active.reset();
+    active = std::move(next);
+}
+
+Scene* SceneManager::CreateScene(const std::string& sceneName) {
+    Replace(std::make_unique<Scene>(sceneName));
+    active->Activate();
+    return active.get();
+}
+
+Scene* SceneManager::LoadScene(const std::string& sceneName) {
+    auto it = definitions.find(sceneName);
+    if (it == definitions.end()) {
+        Log::Error("no scene named " + sceneName);
+        return nullptr;
+    }
+    std::shared_ptr<void> assets = it->second.load ? it->second.load() : nullptr;
+    auto next = std::make_unique<Scene>(sceneName);
+    Replace(nullptr);
+    if (it->second.build) it->second.build(*next, assets);
+    active = std::move(next);
+    active->Activate();
+    return active.get();
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& sceneName) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneName = sceneName;
+    auto it = definitions.find(sceneName);
+    if (it == definitions.end()) {
+        Log::Error("no scene named " + sceneName);
+        op->done = true;
+        return op;
+    }
+    auto load = it->second.load;
+    AsyncOperation* raw = op.get();
+    op->worker = std::thread([raw, load] {
+        if (load) raw->assets = load();
+        raw->loaded.store(true, std::memory_order_release);
+    });
+    pending.push_back(op);
+    return op;
+}
+
+void SceneManager::Poll() {
+    for (size_t i = 0; i < pending.size(); ++i) {
+        auto op = pending[i];
+        if (!op->loaded.load(std::memory_order_acquire) || !op->allowSceneActivation) continue;
+        op->worker.join();
+        pending.erase(pending.begin() + long(i));
+        --i;
+        auto& def = definitions[op->sceneName];
+        auto next = std::make_unique<Scene>(op->sceneName);
+        Replace(nullptr);
+        if (def.build) def.build(*next, op->assets);
+        op->assets.reset();
+        active = std::move(next);
+        active->Activate();
+        op->done = true;
+    }
+}
+
+void SceneManager::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    // Only whole subtrees move: the root of the object's hierarchy goes.
+    Transform* root = object->transform();
+    while (root->Parent()) root = root->Parent();
+    Scene* from = root->gameObject()->GetScene();
+    if (from == persistent.get()) return;
+    from->MoveSubtreeTo(root->gameObject(), *persistent);
+}
+
+void SceneManager::UnloadAll() {
+    for (auto& op : pending)
+        if (op->worker.joinable()) op->worker.join();
+    pending.clear();
+    active.reset();
+    persistent = std::make_unique<Scene>("DontDestroyOnLoad");
+    persistent->activated = true;
+}
+
+std::vector<Scene*> SceneManager::LoadedScenes() const {
+    std::vector<Scene*> out{persistent.get()};
+    if (active) out.push_back(active.get());
+    return out;
+}
+
+}  // namespace pb

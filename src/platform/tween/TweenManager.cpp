@@ -22,28 +22,32 @@ glm::vec4 FromQuat(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 
 bool IsRotation(TweenProp p) { return p == TweenProp::Rotation || p == TweenProp::LocalRotation; }
 
+// Casts only where the property says what the target is (a generic target is neither).
+Transform* Tf(Referenced* object) { return static_cast<Transform*>(object); }
+RectTransform* Rect(Referenced* object) { return static_cast<RectTransform*>(object); }
+
+glm::vec4 Scalar(float v) { return {v, 0, 0, 0}; }
+
 // The property's current value; rotations as Euler angles.
-glm::vec4 Read(const TweenNode& n, Referenced* object) {
-    auto* t = static_cast<Transform*>(object);
-    auto* r = static_cast<RectTransform*>(object);
+glm::vec4 Read(const TweenNode& n, Referenced* o) {
     switch (n.prop) {
-        case TweenProp::Position: return {t->Position(), 0};
-        case TweenProp::PositionX: return {t->Position().x, 0, 0, 0};
-        case TweenProp::PositionY: return {t->Position().y, 0, 0, 0};
-        case TweenProp::PositionZ: return {t->Position().z, 0, 0, 0};
-        case TweenProp::LocalPosition: return {t->LocalPosition(), 0};
-        case TweenProp::LocalPositionX: return {t->LocalPosition().x, 0, 0, 0};
-        case TweenProp::LocalPositionY: return {t->LocalPosition().y, 0, 0, 0};
-        case TweenProp::LocalPositionZ: return {t->LocalPosition().z, 0, 0, 0};
-        case TweenProp::LocalScale: return {t->LocalScale(), 0};
-        case TweenProp::LocalScaleX: return {t->LocalScale().x, 0, 0, 0};
-        case TweenProp::LocalScaleY: return {t->LocalScale().y, 0, 0, 0};
-        case TweenProp::LocalScaleZ: return {t->LocalScale().z, 0, 0, 0};
-        case TweenProp::Rotation: return {t->EulerAngles(), 0};
-        case TweenProp::LocalRotation: return {t->LocalEulerAngles(), 0};
-        case TweenProp::AnchorPos: return {r->anchoredPosition, 0, 0};
-        case TweenProp::AnchorPosX: return {r->anchoredPosition.x, 0, 0, 0};
-        case TweenProp::AnchorPosY: return {r->anchoredPosition.y, 0, 0, 0};
+        case TweenProp::Position: return {Tf(o)->Position(), 0};
+        case TweenProp::PositionX: return Scalar(Tf(o)->Position().x);
+        case TweenProp::PositionY: return Scalar(Tf(o)->Position().y);
+        case TweenProp::PositionZ: return Scalar(Tf(o)->Position().z);
+        case TweenProp::LocalPosition: return {Tf(o)->LocalPosition(), 0};
+        case TweenProp::LocalPositionX: return Scalar(Tf(o)->LocalPosition().x);
+        case TweenProp::LocalPositionY: return Scalar(Tf(o)->LocalPosition().y);
+        case TweenProp::LocalPositionZ: return Scalar(Tf(o)->LocalPosition().z);
+        case TweenProp::LocalScale: return {Tf(o)->LocalScale(), 0};
+        case TweenProp::LocalScaleX: return Scalar(Tf(o)->LocalScale().x);
+        case TweenProp::LocalScaleY: return Scalar(Tf(o)->LocalScale().y);
+        case TweenProp::LocalScaleZ: return Scalar(Tf(o)->LocalScale().z);
+        case TweenProp::Rotation: return {Tf(o)->EulerAngles(), 0};
+        case TweenProp::LocalRotation: return {Tf(o)->LocalEulerAngles(), 0};
+        case TweenProp::AnchorPos: return {Rect(o)->anchoredPosition, 0, 0};
+        case TweenProp::AnchorPosX: return Scalar(Rect(o)->anchoredPosition.x);
+        case TweenProp::AnchorPosY: return Scalar(Rect(o)->anchoredPosition.y);
         case TweenProp::Custom: return n.accessor->get();
         case TweenProp::None: break;
     }
@@ -51,15 +55,14 @@ glm::vec4 Read(const TweenNode& n, Referenced* object) {
 }
 
 // Takes the start value; a shortest-way rotation turns its end angles into an orientation.
-void TakeStart(TweenNode& n, Referenced* object) {
+void TakeStart(TweenNode& n, Referenced* o) {
     n.started = true;
     if (IsRotation(n.prop) && n.rotateMode == RotateMode::Shortest) {
-        auto* t = static_cast<Transform*>(object);
-        n.from = FromQuat(n.prop == TweenProp::Rotation ? t->Rotation() : t->LocalRotation());
+        n.from = FromQuat(n.prop == TweenProp::Rotation ? Tf(o)->Rotation() : Tf(o)->LocalRotation());
         n.to = FromQuat(Transform::EulerToQuat(glm::vec3(n.to)));
         return;
     }
-    n.from = Read(n, object);
+    n.from = Read(n, o);
 }
 
 template <int Axis>
@@ -69,33 +72,32 @@ glm::vec3 WithAxis(glm::vec3 v, float value) {
 }
 
 // Puts the property at eased progress e (0 start, 1 end).
-void Write(TweenNode& n, Referenced* object, float e) {
-    auto* t = static_cast<Transform*>(object);
+void Write(TweenNode& n, Referenced* o, float e) {
     if (IsRotation(n.prop) && n.rotateMode == RotateMode::Shortest) {
         glm::quat q = e == 0 ? ToQuat(n.from) : e == 1 ? ToQuat(n.to) : glm::slerp(ToQuat(n.from), ToQuat(n.to), e);
-        if (n.prop == TweenProp::Rotation) t->SetRotation(q);
-        else t->SetLocalRotation(q);
+        if (n.prop == TweenProp::Rotation) Tf(o)->SetRotation(q);
+        else Tf(o)->SetLocalRotation(q);
         return;
     }
     glm::vec4 v = glm::mix(n.from, n.to, e);
     switch (n.prop) {
-        case TweenProp::Position: t->SetPosition(glm::vec3(v)); break;
-        case TweenProp::PositionX: t->SetPosition(WithAxis<0>(t->Position(), v.x)); break;
-        case TweenProp::PositionY: t->SetPosition(WithAxis<1>(t->Position(), v.x)); break;
-        case TweenProp::PositionZ: t->SetPosition(WithAxis<2>(t->Position(), v.x)); break;
-        case TweenProp::LocalPosition: t->SetLocalPosition(glm::vec3(v)); break;
-        case TweenProp::LocalPositionX: t->SetLocalPosition(WithAxis<0>(t->LocalPosition(), v.x)); break;
-        case TweenProp::LocalPositionY: t->SetLocalPosition(WithAxis<1>(t->LocalPosition(), v.x)); break;
-        case TweenProp::LocalPositionZ: t->SetLocalPosition(WithAxis<2>(t->LocalPosition(), v.x)); break;
-        case TweenProp::LocalScale: t->SetLocalScale(glm::vec3(v)); break;
-        case TweenProp::LocalScaleX: t->SetLocalScale(WithAxis<0>(t->LocalScale(), v.x)); break;
-        case TweenProp::LocalScaleY: t->SetLocalScale(WithAxis<1>(t->LocalScale(), v.x)); break;
-        case TweenProp::LocalScaleZ: t->SetLocalScale(WithAxis<2>(t->LocalScale(), v.x)); break;
-        case TweenProp::Rotation: t->SetEulerAngles(glm::vec3(v)); break;
-        case TweenProp::LocalRotation: t->SetLocalEulerAngles(glm::vec3(v)); break;
-        case TweenProp::AnchorPos: static_cast<RectTransform*>(object)->anchoredPosition = glm::vec2(v); break;
-        case TweenProp::AnchorPosX: static_cast<RectTransform*>(object)->anchoredPosition.x = v.x; break;
-        case TweenProp::AnchorPosY: static_cast<RectTransform*>(object)->anchoredPosition.y = v.x; break;
+        case TweenProp::Position: Tf(o)->SetPosition(glm::vec3(v)); break;
+        case TweenProp::PositionX: Tf(o)->SetPosition(WithAxis<0>(Tf(o)->Position(), v.x)); break;
+        case TweenProp::PositionY: Tf(o)->SetPosition(WithAxis<1>(Tf(o)->Position(), v.x)); break;
+        case TweenProp::PositionZ: Tf(o)->SetPosition(WithAxis<2>(Tf(o)->Position(), v.x)); break;
+        case TweenProp::LocalPosition: Tf(o)->SetLocalPosition(glm::vec3(v)); break;
+        case TweenProp::LocalPositionX: Tf(o)->SetLocalPosition(WithAxis<0>(Tf(o)->LocalPosition(), v.x)); break;
+        case TweenProp::LocalPositionY: Tf(o)->SetLocalPosition(WithAxis<1>(Tf(o)->LocalPosition(), v.x)); break;
+        case TweenProp::LocalPositionZ: Tf(o)->SetLocalPosition(WithAxis<2>(Tf(o)->LocalPosition(), v.x)); break;
+        case TweenProp::LocalScale: Tf(o)->SetLocalScale(glm::vec3(v)); break;
+        case TweenProp::LocalScaleX: Tf(o)->SetLocalScale(WithAxis<0>(Tf(o)->LocalScale(), v.x)); break;
+        case TweenProp::LocalScaleY: Tf(o)->SetLocalScale(WithAxis<1>(Tf(o)->LocalScale(), v.x)); break;
+        case TweenProp::LocalScaleZ: Tf(o)->SetLocalScale(WithAxis<2>(Tf(o)->LocalScale(), v.x)); break;
+        case TweenProp::Rotation: Tf(o)->SetEulerAngles(glm::vec3(v)); break;
+        case TweenProp::LocalRotation: Tf(o)->SetLocalEulerAngles(glm::vec3(v)); break;
+        case TweenProp::AnchorPos: Rect(o)->anchoredPosition = glm::vec2(v); break;
+        case TweenProp::AnchorPosX: Rect(o)->anchoredPosition.x = v.x; break;
+        case TweenProp::AnchorPosY: Rect(o)->anchoredPosition.y = v.x; break;
         case TweenProp::Custom: n.accessor->set(v); break;
         case TweenProp::None: break;
     }

@@ -863,7 +863,7 @@ def ribbon(top0, top1, bot, amp, periods):
     """A wavy hanging band from the segment top0-top1 down to bot."""
     left = wave(top0, (bot[0] - 12, bot[1]), amp, periods)
     right = wave(top1, (bot[0] + 12, bot[1]), amp, periods)
-    cap = arc(bot[0], bot[1], 12 + amp * 0, 12, 180, 0)
+    cap = arc(bot[0], bot[1], 12, 12, 180, 0)
     return left + cap[1:-1] + list(reversed(right))
 
 
@@ -994,7 +994,6 @@ def p_dress(pg):
         half += qbez((a, 735), ((a + b) / 2, 775), (b, 735 if b else 737))[1:]
     dress = half + mirror(list(reversed(half[1:-1])))
     pg.shape(dress)
-    skirt = [p for p in dress if p[1] > 400]
     pg.clip(dress)
     for x0, x1 in ((70, 150), (150, 330)):
         pg.line(curve([(x0, 410), (x0 + (x1 - x0) * 0.4, 560), (x1, 738)]), DETAIL)

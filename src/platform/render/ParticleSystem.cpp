@@ -39,6 +39,7 @@ void ParticleSystem::OnDisable() {
 void ParticleSystem::Update() { Simulate(Time::DeltaTime()); }
 
 void ParticleSystem::Play() {
+    if (randomSeed) rng.seed(randomSeed);
     playing = true;
     cycleTime = 0;
     rateCarry = 0;

@@ -47,6 +47,7 @@ public:
     bool shrink = false;            // size falls to 0 over the life
 
     SpritePtr sprite;               // none: a soft disc
+    uint32_t randomSeed = 0;        // not 0: every Play() repeats the same particles
 
     ParticleSystem();
 

@@ -130,7 +130,10 @@ Health Check(sqlite3* db, std::string& why) {
     auto quick = QueryText(db, "PRAGMA quick_check", why);
     if (!quick) return Health::Damaged;
     if (*quick != "ok") {
-        why = "failed the check: " + quick->substr(0, 120);
+        std::string first = quick->substr(0, 160);
+        for (char& c : first)
+            if (c == '\n' || c == '\r') c = ' ';
+        why = "failed the check: " + first;
         return Health::Damaged;
     }
     auto version = QueryText(db, "PRAGMA user_version", why);

@@ -94,7 +94,7 @@ TEST(PngTest, RoundTripsPixelExactIncludingAlpha) {
     for (auto [w, h] : sizes) {
         for (int threads : {1, 4}) {
             auto px = NoisyPixels(w, h, uint32_t(w * 31 + h));
-            auto png = pb::Png::Encode(px.data(), w, h, {threads});
+            auto png = pb::Png::Encode(px.data(), w, h, {threads, 1024});
             ASSERT_FALSE(png.empty());
             pb::Png::Image image;
             std::string error;
@@ -109,7 +109,7 @@ TEST(PngTest, RoundTripsPixelExactIncludingAlpha) {
 TEST(PngTest, OutputIsReadByAnotherDecoder) {
     // spng checks every CRC and the Adler-32: the joined deflate segments form one valid stream.
     auto px = NoisyPixels(200, 260, 5);
-    auto png = pb::Png::Encode(px.data(), 200, 260, {4});
+    auto png = pb::Png::Encode(px.data(), 200, 260, {4, 1024});
     spng_ctx* ctx = spng_ctx_new(0);
     spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR);
     ASSERT_EQ(spng_set_png_buffer(ctx, png.data(), png.size()), 0);

@@ -16,7 +16,6 @@ namespace {
 // strategy at level 1 gave the best size for its speed on painted pages (see bench/storage_png.cpp).
 constexpr int kLevel = 1;
 constexpr int kStrategy = Z_RLE;
-constexpr int kMinRowsPerSegment = 32;
 constexpr int kMaxThreads = 8;
 
 inline uint8_t Paeth(int a, int b, int c) {
@@ -93,7 +92,8 @@ std::vector<uint8_t> Png::Encode(const uint8_t* rgba, int width, int height, con
 
     int threads = options.threads;
     if (threads <= 0) threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxThreads)));
-    int segCount = std::clamp(height / kMinRowsPerSegment, 1, threads);
+    size_t rawBytes = size_t(width) * 4 * size_t(height);
+    int segCount = int(std::clamp<size_t>(rawBytes / std::max<size_t>(options.minSegmentBytes, 1), 1, size_t(std::min(threads, height))));
     std::vector<Segment> segs(segCount);
     for (int i = 0, row = 0; i < segCount; ++i) {
         int rows = height / segCount + (i < height % segCount ? 1 : 0);

@@ -18,6 +18,9 @@ public:
     struct EncodeOptions {
         // Worker threads for deflate; 0 picks from the hardware, 1 encodes on the calling thread only.
         int threads = 0;
+        // Rows are split into segments of at least this much raw data: below it a thread costs
+        // more than it saves.
+        size_t minSegmentBytes = 192 * 1024;
     };
 
     // Encodes rgba (width * height * 4 bytes) as an RGBA8 PNG. Empty on failure.

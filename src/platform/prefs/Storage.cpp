@@ -253,6 +253,7 @@ public:
 private:
     bool Configure(std::string& why);
     bool RestoreFromGoodCopy(std::string& why);
+    bool BuildDatabase(sqlite3* from, std::string& why);
     std::string MoveAside();
     void StartWorker();
     void WorkerMain();
@@ -278,7 +279,9 @@ bool StorageImpl::OpenFiles(std::string& why) {
     }
     dbPath = dir + "/" + Storage::kDatabaseFile;
     goodPath = dir + "/" + Storage::kGoodCopyFile;
-    ::unlink((goodPath + ".tmp").c_str());  // a copy cut short by a crash
+    // Files a crash cut short: a good copy being taken, a database being built.
+    for (std::string stale : {goodPath + ".tmp", goodPath + ".tmp-journal", dbPath + ".new", dbPath + ".new-journal"})
+        ::unlink(stale.c_str());
 
     bool needSchema = false;
     int64_t size = SizeOf(dbPath);
@@ -287,9 +290,10 @@ bool StorageImpl::OpenFiles(std::string& why) {
         if (Exists(goodPath) && RestoreFromGoodCopy(goodWhy)) {
             outcome = Storage::Outcome::Restored;
             Log::Warning("prefs: no database in " + dir + "; restored the last good copy");
-        } else {
+        } else if (BuildDatabase(nullptr, why)) {
             outcome = Storage::Outcome::Created;
-            needSchema = true;
+        } else {
+            return false;
         }
     } else {
         std::string damage;
@@ -319,8 +323,8 @@ bool StorageImpl::OpenFiles(std::string& why) {
             }
             std::string goodWhy = "none";
             bool restored = Exists(goodPath) && RestoreFromGoodCopy(goodWhy);
+            if (!restored && !BuildDatabase(nullptr, why)) return false;
             outcome = restored ? Storage::Outcome::Restored : Storage::Outcome::StartedEmpty;
-            needSchema = !restored;
             Log::Error("prefs: database damaged (" + damage + "); moved it to " + aside + "; " +
                        (restored ? std::string("restored the last good copy")
                                  : "no usable good copy (" + goodWhy + "), starting empty"));
@@ -421,17 +425,39 @@ bool StorageImpl::RestoreFromGoodCopy(std::string& why) {
         why = "good copy " + why;
         return false;
     }
-    db = OpenDb(dbPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why);
-    if (!db) return false;
-    sqlite3_backup* backup = sqlite3_backup_init(db.get(), "main", good.get(), "main");
-    int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        why = "copying the good copy failed (" + ErrOf(db.get()) + ")";
-        db.reset();
-        ::unlink(dbPath.c_str());
+    return BuildDatabase(good.get(), why);
+}
+
+// Builds the database under a temporary name, from a copy or empty, and only then gives it its
+// name: a crash part way leaves no half-made database behind.
+bool StorageImpl::BuildDatabase(sqlite3* from, std::string& why) {
+    std::string tmp = dbPath + ".new";
+    {
+        DbPtr fresh = OpenDb(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why);
+        if (!fresh) return false;
+        bool ok;
+        if (from) {
+            sqlite3_backup* backup = sqlite3_backup_init(fresh.get(), "main", from, "main");
+            int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+            sqlite3_backup_finish(backup);
+            ok = rc == SQLITE_DONE;
+            if (!ok) why = "copying the good copy failed (" + ErrOf(fresh.get()) + ")";
+        } else {
+            ok = Exec(fresh.get(), kSchemaSql, &why);
+        }
+        if (!ok) {
+            fresh.reset();
+            ::unlink(tmp.c_str());
+            return false;
+        }
+    }
+    Fsync(tmp, false);
+    if (::rename(tmp.c_str(), dbPath.c_str()) != 0) {
+        why = "cannot name the new database (" + std::string(std::strerror(errno)) + ")";
+        ::unlink(tmp.c_str());
         return false;
     }
+    Fsync(dir, true);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/render/Color.h"
 #include "platform/render/Texture.h"
 
 // Static helpers: the stored pictures of finished stages and the stored colors of the palette, both

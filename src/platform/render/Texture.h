@@ -6,12 +6,6 @@
 
 namespace pb {
 
-// A color as four floats, nominally 0 to 1 (values outside are kept).
-struct Color {
-    float r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Color&) const = default;
-};
-
 struct Color32 {
     uint8_t r = 0, g = 0, b = 0, a = 255;
     bool operator==(const Color32&) const = default;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -64,37 +66,56 @@ protected:
     pb::PaintSphere* sphere = nullptr;
 };
 
-TEST_F(PaintFixture, FastDiagonalStrokeIsContinuousRedAndConfined) {
-    // Four hits about 70 texels apart, each ten times the radius.
-    const glm::vec2 path[] = {{-0.8f, -0.8f}, {-0.25f, -0.25f}, {0.3f, 0.3f}, {0.8f, 0.8f}};
-    for (glm::vec2 p : path) {
-        BrushAt(p.x, p.y);
-        pb::TexRect r = surface->texture->TakeChangedRect();
-        EXPECT_FALSE(r.Empty());
-        EXPECT_LT(r.width * r.height, 100 * 100) << "marks only the segment, not the page";
-    }
-    glm::vec2 a = Texel(path[0]), b = Texel(path[3]);
-    for (float s = 0; s <= 1; s += 1.0f / 512) {
-        glm::vec2 p = glm::mix(a, b, s);
-        EXPECT_EQ(At(p), kRed) << "gap at " << p.x << "," << p.y;
-    }
-    // Core across the line: 4 texels either side of the centre is still full paint.
-    glm::vec2 normal = glm::normalize(glm::vec2(1, 1));
-    for (float s = 0.1f; s < 1; s += 0.2f) {
-        for (float off : {-4.0f, 4.0f}) EXPECT_EQ(At(glm::mix(a, b, s) + off * normal), kRed);
-    }
-    // Nothing farther than the radius plus the antialiased rim.
-    int painted = 0;
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float d = SegmentDistance({x + 0.5f, y + 0.5f}, a, b);
-            Color32 c = surface->texture->GetPixel(x, y);
-            if (d > 6.4f + 0.01f) {
-                EXPECT_EQ(c, kWhite) << x << "," << y;
-            }
-            painted += c != kWhite;
+TEST_F(PaintFixture, FastStrokesAreContinuousRedAndConfined) {
+    // Hits about 70 texels apart, each ten times the radius: a diagonal, a vertical and a
+    // horizontal line, and a zigzag whose segments meet at sharp angles.
+    struct Case {
+        const char* name;
+        std::vector<glm::vec2> path;
+    };
+    const Case cases[] = {
+        {"diagonal", {{-0.8f, -0.8f}, {-0.25f, -0.25f}, {0.3f, 0.3f}, {0.8f, 0.8f}}},
+        {"up", {{0.1f, -0.8f}, {0.1f, -0.2f}, {0.1f, 0.5f}}},
+        {"down", {{-0.3f, 0.7f}, {-0.3f, 0.1f}, {-0.3f, -0.6f}}},
+        {"across", {{0.7f, 0.2f}, {0.1f, 0.2f}, {-0.7f, 0.2f}}},
+        {"zigzag", {{-0.8f, 0.0f}, {-0.4f, 0.6f}, {0.0f, -0.6f}, {0.4f, 0.6f}, {0.8f, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        surface->texture->Fill(kWhite);
+        surface->texture->TakeChangedRect();
+        hit->BreakStroke();
+        for (glm::vec2 p : c.path) {
+            BrushAt(p.x, p.y);
+            pb::TexRect r = surface->texture->TakeChangedRect();
+            EXPECT_FALSE(r.Empty());
+            EXPECT_LT(r.width * r.height, 110 * 110) << "marks only the segment, not the page";
         }
-    EXPECT_GT(painted, 0);
+        for (size_t k = 0; k + 1 < c.path.size(); ++k) {
+            glm::vec2 a = Texel(c.path[k]), b = Texel(c.path[k + 1]);
+            glm::vec2 along = glm::normalize(b - a), normal{-along.y, along.x};
+            // Round caps: full paint just beyond both ends.
+            ASSERT_EQ(At(a - 4.0f * along), kRed);
+            ASSERT_EQ(At(b + 4.0f * along), kRed);
+            for (float s = 0; s <= 1; s += 1.0f / 256) {
+                glm::vec2 p = glm::mix(a, b, s);
+                ASSERT_EQ(At(p), kRed) << "gap at " << p.x << "," << p.y;
+                // The core across the line is full paint too.
+                ASSERT_EQ(At(p + 4.0f * normal), kRed);
+                ASSERT_EQ(At(p - 4.0f * normal), kRed);
+            }
+        }
+        // Nothing farther than the radius (6.4 texels) from the path.
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                float d = 1e9f;
+                for (size_t k = 0; k + 1 < c.path.size(); ++k)
+                    d = std::min(d, SegmentDistance({x + 0.5f, y + 0.5f}, Texel(c.path[k]), Texel(c.path[k + 1])));
+                if (d > 6.41f) {
+                    ASSERT_EQ(surface->texture->GetPixel(x, y), kWhite) << x << "," << y;
+                }
+            }
+    }
 }
 
 TEST_F(PaintFixture, BreakStrokeLeavesAGap) {

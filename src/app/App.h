@@ -21,6 +21,7 @@ struct AppOptions {
     std::string settingsFile;         // TOML settings
     std::optional<uint64_t> seed;     // random numbers start from this seed
     std::string scene;                // empty: the default scene
+    int autoplay = 0;                 // stages for the scripted player (0: none)
     glm::ivec2 size{0, 0};            // window points, or the headless screen in pixels
 };
 

@@ -11,12 +11,12 @@
 namespace {
 
 template <class View>
-glm::vec4 ReadColor(const View& node, glm::vec4 fallback) {
+pb::Color ReadColor(const View& node, pb::Color fallback) {
     const toml::array* a = node.as_array();
     if (!a || a->size() < 3) return fallback;
-    glm::vec4 c = fallback;
-    for (size_t i = 0; i < a->size() && i < 4; ++i) c[int(i)] = float(a->get(i)->value_or(double(c[int(i)])));
-    return c;
+    float c[4] = {fallback.r, fallback.g, fallback.b, fallback.a};
+    for (size_t i = 0; i < a->size() && i < 4; ++i) c[i] = float(a->get(i)->value_or(double(c[i])));
+    return {c[0], c[1], c[2], c[3]};
 }
 
 std::vector<StageEntry> ReadStages(const toml::array* list) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
+#include "platform/render/Color.h"
 
 // Designer data of the game scene, read from assets/game.toml so content changes need no code.
 struct StageEntry {
@@ -15,7 +15,7 @@ struct BrushTemplateData {
     float paintRadius = 0.3f;  // scene units
     float effectRadius = 1.0f; // the effect's uniform scale (brushRad)
     float hardness = 0.6f;
-    glm::vec4 handleColor{0.55f, 0.35f, 0.2f, 1};
+    pb::Color handleColor{0.55f, 0.35f, 0.2f, 1};
 };
 
 struct GameData {
@@ -23,7 +23,7 @@ struct GameData {
     std::vector<StageEntry> stages;
     BrushTemplateData brushes[2];
     std::map<std::string, std::string> sounds;  // sound name -> file
-    glm::vec4 startColor{0.93f, 0.26f, 0.33f, 1};
+    pb::Color startColor{0.93f, 0.26f, 0.33f, 1};
     int pageWidth = 512;
     int pageHeight = 792;
     int defaultControlVar = 1;

@@ -175,18 +175,18 @@ BrushController* BuildBrush(pb::Scene& s, Transform* caseTrans, int index, const
     GameObject* model = Make(s, "Model", brush->transform());
     GameObject* lean = Make(s, "Lean", model->transform());
     lean->transform()->SetLocalEulerAngles({-25, 0, -28});
-    float tipSize = d.paintRadius * 1.9f + 0.12f;
-    GameObject* tip = Make(s, "Tip", lean->transform());
-    tip->transform()->SetLocalPosition({0, tipSize * 0.55f, 0});
-    tip->transform()->SetLocalScale({tipSize * 0.8f, tipSize * 0.7f, tipSize * 0.8f});
-    auto* tipMesh = AddMesh(tip, pb::Mesh::Capsule(), a.data.startColor);
+    float tip = d.paintRadius * 1.6f + 0.1f;  // bristle width follows the paint it lays
+    GameObject* bristles = Make(s, "Tip", lean->transform());
+    bristles->transform()->SetLocalPosition({0, tip * 0.6f, 0});
+    bristles->transform()->SetLocalScale({tip * 0.75f, tip * 0.62f, tip * 0.75f});
+    auto* tipMesh = AddMesh(bristles, pb::Mesh::Capsule(), a.data.startColor);
     GameObject* ferrule = Make(s, "Ferrule", lean->transform());
-    ferrule->transform()->SetLocalPosition({0, tipSize * 1.35f + 0.25f, 0});
-    ferrule->transform()->SetLocalScale({tipSize * 0.62f, 0.3f, tipSize * 0.62f});
+    ferrule->transform()->SetLocalPosition({0, tip * 1.2f + 0.2f, 0});
+    ferrule->transform()->SetLocalScale({tip * 0.6f, 0.24f, tip * 0.6f});
     AddMesh(ferrule, pb::Mesh::Cylinder(), Color::Hex(0xC9CCD3));
     GameObject* handle = Make(s, "Handle", lean->transform());
-    handle->transform()->SetLocalPosition({0, tipSize * 1.35f + 2.05f, 0});
-    handle->transform()->SetLocalScale({0.3f, 1.55f, 0.3f});
+    handle->transform()->SetLocalPosition({0, tip * 1.2f + 1.55f, 0});
+    handle->transform()->SetLocalScale({0.2f, 1.12f, 0.2f});
     AddMesh(handle, pb::Mesh::Cylinder(), d.handleColor);
 
     // Effect around the tip, drawn just in front of the page.
@@ -264,14 +264,14 @@ pb::Template TapPromptTemplate() {
                 circle->transform()->SetLocalScale(glm::vec3(3));
                 auto* ring = circle->AddComponent<pb::SpriteRenderer>();
                 ring->sprite = pb::Sprite::Ring();
-                ring->color = Color(1, 1, 1, 0.8f);
+                ring->color = Color::Hex(0x2F7DE1, 0.8f);
                 ring->sortingOrder = 10;
                 GameObject* label = Make(s, "Label", root.transform());
                 label->transform()->SetLocalPosition({0, 0.3f, -0.05f});
                 auto* text = label->AddComponent<pb::TextMesh>();
                 text->text = "TAP!";
                 text->characterSize = 0.75f;
-                text->color = Color::White();
+                text->color = Color::Hex(0x1F4E9A);
                 text->sortingOrder = 11;
                 auto* prompt = root.AddComponent<FingerEffecter>();
                 prompt->circleTrans = circle->transform();
@@ -401,8 +401,9 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     GameObject* caseObj = Make(s, "BrushCase");
     caseObj->transform()->SetLocalPosition(kCaseInView);
     caseObj->transform()->SetLocalEulerAngles({90, 0, 0});
-    WorldBox(s, "Tray", caseObj->transform(), {2.4f, -3.05f, 0.85f}, {3.1f, 0.5f, 0.7f}, Color::Hex(0x5E6E8C));
-    WorldBox(s, "TrayLip", caseObj->transform(), {2.4f, -2.75f, 0.55f}, {3.1f, 0.18f, 0.12f}, Color::Hex(0x76869F));
+    // A small tray the resting brushes stand in, in front of the page's lower right corner.
+    WorldBox(s, "Tray", caseObj->transform(), {2.4f, -2.78f, 0.5f}, {2.5f, 0.42f, 0.45f}, Color::Hex(0x5E6E8C));
+    WorldBox(s, "TrayLip", caseObj->transform(), {2.4f, -2.55f, 0.26f}, {2.5f, 0.1f, 0.06f}, Color::Hex(0x8C9BB5));
     book->caseTrans = caseObj->transform();
     pb::Template particle = PaintParticleTemplate();
     for (int i = 0; i < 2; ++i)

@@ -2,8 +2,8 @@
 //   PageCopy         memcpy of a 1024 x 1024 RGBA page (the baseline)
 //   PaintStep/L      one stroke step of the raster: the capsule from the last hit to a hit L texels on
 //   PaintFrame/L     one engine frame while painting: hit line, ray cast, the step, the changed mark
-// Counters: vsCopy = time per step or frame / time of one page copy (measured right before, in
-// the same process); Mpx = texels painted per second (millions); stampMpx = the same coverage as
+// Counters: vsCopy = time per step or frame / time of one page copy (the best copy right before
+// and right after, in the same process); Mpx = texels painted per second (millions); stampMpx = the same coverage as
 // disc stamps spaced a quarter radius apart would paint, per second; changedKB and changedShare =
 // bytes marked for upload per step vs the whole page.
 #include <benchmark/benchmark.h>
@@ -103,6 +103,7 @@ void PaintStep(benchmark::State& state) {
         if (++n % 240 == 0) stroke = canvas.BeginStroke();  // a stroke per four seconds of drawing
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    copy = std::min(copy, CopySeconds());
     Report(state, copy, seconds, canvas.TexelsVisited() - texels0, changed, step);
 }
 BENCHMARK(PaintStep)->Arg(0)->Arg(4)->Arg(16)->Arg(64);
@@ -142,6 +143,7 @@ void PaintFrame(benchmark::State& state) {
         changed += double(r.width) * r.height * 4;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    copy = std::min(copy, CopySeconds());
     Report(state, copy, seconds, surface->Canvas().TexelsVisited() - texels0, changed, step);
     engine.Reset();
 }

@@ -1,14 +1,8 @@
 #include "platform/paint/StrokeCanvas.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace pb {
 namespace {
@@ -30,8 +24,7 @@ struct Form {
 // Coverage of one row's span of n texels. Texels [lineFrom, lineTo) are nearest to the segment's
 // line, those before and after it to one end point each. Keeps each texel's strongest coverage of
 // this stroke and its colour from before the stroke. Branch-free over plain arrays so the
-// compiler vectorises it (one pass for the whole span, as short passes cost more than they do);
-// clamps are integer ones because float comparisons would stop it.
+// compiler vectorises it; clamps are integer ones because float comparisons would stop it.
 void CoverRow(const uint8_t* __restrict pixels, uint32_t* __restrict state, uint32_t* __restrict base,
               uint32_t* __restrict coverage, int n, int lineFrom, int lineTo, const Form first, const Form line,
               const Form last, const Cover c) {
@@ -75,25 +68,10 @@ inline int ClampToInt(float v, int lo, int hi) {
 
 }  // namespace
 
-StrokeCanvas::Buffer::~Buffer() { std::free(data); }
-
-void StrokeCanvas::Buffer::Assign(size_t n) {
-    constexpr size_t kLargePage = size_t(2) << 20;
-    std::free(data);
-    size_t bytes = (n * sizeof(uint32_t) + kLargePage - 1) / kLargePage * kLargePage;
-    data = static_cast<uint32_t*>(std::aligned_alloc(kLargePage, bytes));
-    assert(data);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(data, bytes, MADV_HUGEPAGE);  // a hint; plain pages work too
-#endif
-    std::memset(data, 0, bytes);
-    count = n;
-}
-
 uint32_t StrokeCanvas::BeginStroke() {
     if (nextStroke > kMaxStroke) {
         // Ids wrapped: forget every old stroke so none is mistaken for a new one.
-        std::memset(state.data, 0, state.count * sizeof(uint32_t));
+        std::fill(state.begin(), state.end(), 0u);
         nextStroke = 1;
     }
     return nextStroke++;
@@ -104,8 +82,8 @@ void StrokeCanvas::Fit(const RenderTexture& tex) {
     fitted = &tex;
     width = tex.Width();
     height = tex.Height();
-    state.Assign(size_t(width) * size_t(height));
-    base.Assign(size_t(width) * size_t(height));
+    state.assign(size_t(width) * size_t(height), 0u);
+    base.assign(size_t(width) * size_t(height), 0u);
     coverage.assign(size_t(width), 0u);
     paint.clear();
 }
@@ -148,9 +126,6 @@ TexRect StrokeCanvas::PaintCapsule(RenderTexture& tex, uint32_t stroke, glm::vec
     const int row0 = ClampToInt(std::ceil(minY / aspect - 0.5f), 0, height);
     const int row1 = ClampToInt(std::floor(maxY / aspect - 0.5f) + 1, 0, height);
 
-    // First every row's span, then the rows: while one row is painted the memory of rows a few
-    // ahead is fetched. Each row is a page away from the last, so without that every row of
-    // every buffer would wait for memory.
     spans.clear();
     for (int y = row0; y < row1; ++y) {
         const float cy = (float(y) + 0.5f) * aspect;
@@ -194,21 +169,9 @@ TexRect StrokeCanvas::PaintCapsule(RenderTexture& tex, uint32_t stroke, glm::vec
         spans.push_back(span);
     }
 
-    constexpr size_t kAhead = 4;  // rows
     uint8_t* pixels = tex.Pixels();
-    auto fetch = [&](const RowSpan& span) {
-        size_t from = size_t(span.y) * size_t(width) + size_t(span.x0), to = from + size_t(span.x1 - span.x0);
-        for (size_t i = from; i < to + 16; i += 16) {  // 16 words: one cache line
-            __builtin_prefetch(pixels + std::min(i, to - 1) * 4, 1);
-            __builtin_prefetch(state.data + std::min(i, to - 1), 1);
-            __builtin_prefetch(base.data + std::min(i, to - 1), 1);
-        }
-    };
-    for (size_t k = 0; k < std::min(kAhead, spans.size()); ++k) fetch(spans[k]);
-
     int rx0 = width, rx1 = 0, ry0 = height, ry1 = 0;
     for (size_t k = 0; k < spans.size(); ++k) {
-        if (k + kAhead < spans.size()) fetch(spans[k + kAhead]);
         const RowSpan& span = spans[k];
         const int y = span.y, x0 = span.x0, x1 = span.x1;
         const float cy = (float(y) + 0.5f) * aspect;
@@ -219,9 +182,9 @@ TexRect StrokeCanvas::PaintCapsule(RenderTexture& tex, uint32_t stroke, glm::vec
         const Form toLine{nx, (cx - ax) * nx + py * ny, 0};
         const size_t at = size_t(y) * size_t(width) + size_t(x0);
         const int n = x1 - x0;
-        CoverRow(pixels + at * 4, state.data + at, base.data + at, coverage.data(), n, span.lineFrom - x0,
+        CoverRow(pixels + at * 4, state.data() + at, base.data() + at, coverage.data(), n, span.lineFrom - x0,
                  span.lineTo - x0, span.aFirst ? toA : toB, toLine, span.aFirst ? toB : toA, cover);
-        BlendRun(pixels + at * 4, reinterpret_cast<const uint8_t*>(base.data + at),
+        BlendRun(pixels + at * 4, reinterpret_cast<const uint8_t*>(base.data() + at),
                  reinterpret_cast<const uint8_t*>(coverage.data()), paint.data(), 4 * n);
 
         texelsVisited += n;

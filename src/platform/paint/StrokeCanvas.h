@@ -34,18 +34,6 @@ public:
     int64_t TexelsVisited() const { return texelsVisited; }
 
 private:
-    // Page-sized buffers on large pages where the system offers them: a stroke walks across
-    // rows that are each a page apart, and small pages would cost a TLB miss per row and buffer.
-    struct Buffer {
-        uint32_t* data = nullptr;
-        size_t count = 0;
-        Buffer() = default;
-        Buffer(const Buffer&) = delete;
-        Buffer& operator=(const Buffer&) = delete;
-        ~Buffer();
-        void Assign(size_t n);  // n zeroed words
-    };
-
     // One row of a capsule: texels [x0, x1); [lineFrom, lineTo) are nearest to the segment's
     // line, those before it to a (aFirst) or b, those after it to the other end.
     struct RowSpan {
@@ -56,8 +44,8 @@ private:
     void Fit(const RenderTexture& tex);
     void FitPaint(Color32 color);
 
-    Buffer state;  // stroke id << 8 | coverage
-    Buffer base;   // the texel's colour before the stroke that owns it
+    std::vector<uint32_t> state;  // stroke id << 8 | coverage
+    std::vector<uint32_t> base;   // the texel's colour before the stroke that owns it
     std::vector<uint32_t> coverage;  // one row's coverage, a byte per channel
     std::vector<uint8_t> paint;      // one row of the paint colour, opaque
     Color32 paintColor{0, 0, 0, 0};

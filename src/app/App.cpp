@@ -186,9 +186,9 @@ int App::Run(const AppOptions& o) {
         engine.SendApplicationQuit();
     }
     engine.Reset();
-    // Scenes are gone; the window and its GL context can go now.
+    // Scenes are gone; the window and its GL context can go now. SDL itself stays up until
+    // the process ends, so the GL driver is never unloaded under its own allocations.
     pump.reset();
     pb::RenderSystem::Get().SetBackend(nullptr);
-    SDL_Quit();
     return code;
 }

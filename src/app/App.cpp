@@ -74,7 +74,8 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             out.scene = "Showcase";
         } else if (arg == "--frames") {
             if (!value(v)) return false;
-            if (!ParseNumber(v, out.frames) || out.frames < 0) return error = "--frames needs a count, not " + v, false;
+            if (!ParseNumber(v, out.frames) || out.frames < 0)
+                return error = "--frames needs a count, not " + v, false;
         } else if (arg == "--seed") {
             uint64_t seed = 0;
             if (!value(v)) return false;
@@ -84,8 +85,8 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             if (!value(v)) return false;
             auto x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
-                w <= 0 || h <= 0 || w > 16384 || h > 16384)
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
                 return error = "--size needs WIDTHxHEIGHT, not " + v, false;
             out.size = {w, h};
         } else if (arg == "--screenshot") {

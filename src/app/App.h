@@ -14,20 +14,20 @@
 // The command line of the printbook program.
 struct AppOptions {
     bool help = false;
-    bool headless = false;            // no window, fixed 60 Hz steps
-    int frames = -1;                  // stop after this many frames (-1: until closed; headless 600)
-    std::string screenshot;           // PNG of the final frame, rendered offscreen
-    std::string dataDir;              // where progress is stored (empty: the user's data folder)
-    std::string settingsFile;         // TOML settings
-    std::optional<uint64_t> seed;     // random numbers start from this seed
-    std::string scene;                // empty: the default scene
-    glm::ivec2 size{0, 0};            // window points, or the headless screen in pixels
+    bool headless = false;         // no window, fixed 60 Hz steps
+    int frames = -1;               // stop after this many frames (-1: until closed; headless 600)
+    std::string screenshot;        // PNG of the final frame, rendered offscreen
+    std::string dataDir;           // where progress is stored (empty: the user's data folder)
+    std::string settingsFile;      // TOML settings
+    std::optional<uint64_t> seed;  // random numbers start from this seed
+    std::string scene;             // empty: the default scene
+    glm::ivec2 size{0, 0};         // window points, or the headless screen in pixels
 };
 
 // Runs one scene in a window or headless. Scenes are registered by name; --showcase picks the
 // showcase, and the first scene registered as default starts otherwise.
 class App {
-public:
+  public:
     using Builder = std::function<void(pb::Scene&)>;
 
     static App& Get();
@@ -44,7 +44,7 @@ public:
     int Run(const AppOptions& options);
     const AppOptions& Options() const { return options; }
 
-private:
+  private:
     App() = default;
     bool OpenOutput();
     int RunHeadless();

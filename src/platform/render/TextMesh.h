@@ -8,14 +8,14 @@ namespace pb {
 
 // Text in the scene, in the object's x-y plane, readable from a camera looking along +z.
 class TextMesh : public Renderer {
-public:
+  public:
     std::string text;
     Color color = Color::White();
-    float characterSize = 1;   // height of one line in scene units (before the object's scale)
-    int fontSize = 64;         // raster size in pixels: sharpness only
+    float characterSize = 1;  // height of one line in scene units (before the object's scale)
+    int fontSize = 64;        // raster size in pixels: sharpness only
     TextAnchor anchor = TextAnchor::MiddleCenter;
     TextAlignment alignment = TextAlignment::Center;
-    FontPtr font;              // none: the default font
+    FontPtr font;  // none: the default font
 
     TextMesh();
     // Width and height in local units of the laid-out text.
@@ -23,7 +23,7 @@ public:
 
     void Collect(std::vector<DrawItem>& out, RenderFrame& frame, const ViewInfo& view) override;
 
-private:
+  private:
     void Layout();
 
     TextRaster raster;

@@ -57,7 +57,9 @@ Window::~Window() {
     if (window) SDL_DestroyWindow(window);
 }
 
-uint32_t Window::Id() const { return SDL_GetWindowID(window); }
+uint32_t Window::Id() const {
+    return SDL_GetWindowID(window);
+}
 
 glm::ivec2 Window::DrawableSize() const {
     int w = 0, h = 0;
@@ -71,7 +73,11 @@ glm::ivec2 Window::Size() const {
     return {w, h};
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window); }
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(window, context); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window);
+}
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(window, context);
+}
 
 }  // namespace pb

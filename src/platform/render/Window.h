@@ -11,14 +11,14 @@ namespace pb {
 // An SDL window with an OpenGL ES 3.0 context. Hidden windows (and SDL's offscreen video
 // driver) serve offscreen rendering.
 class Window {
-public:
+  public:
     struct Options {
         std::string title = "Print Book";
-        int width = 540;   // window points
+        int width = 540;  // window points
         int height = 960;
         bool hidden = false;
         bool vsync = true;
-        int samples = 4;   // multisampling of a visible window; 0 for none
+        int samples = 4;  // multisampling of a visible window; 0 for none
     };
 
     // nullptr (and one log line) when no window or context can be had.
@@ -36,7 +36,7 @@ public:
     void Swap();
     void MakeCurrent();
 
-private:
+  private:
     Window() = default;
     SDL_Window* window = nullptr;
     void* context = nullptr;

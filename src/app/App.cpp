@@ -8,16 +8,19 @@
 #include <random>
 #include <thread>
 
+#include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/EventPump.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Storage.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/Png.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "scene/AutoPlayer.h"
 
 App& App::Get() {
     static App app;
@@ -42,6 +45,7 @@ std::string App::Usage() {
            "  --settings FILE     settings file (TOML)\n"
            "  --seed N            seed of the random numbers\n"
            "  --showcase          show the renderer showcase instead of the game\n"
+           "  --autoplay N        a scripted player plays N stages, then the game quits\n"
            "  --help              this text\n";
 }
 
@@ -76,6 +80,11 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             if (!value(v)) return false;
             if (!ParseNumber(v, out.frames) || out.frames < 0)
                 return error = "--frames needs a count, not " + v, false;
+        } else if (arg == "--autoplay") {
+            std::string v;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, out.autoplay) || out.autoplay < 1)
+                return error = "--autoplay needs a number of stages, not " + v, false;
         } else if (arg == "--seed") {
             uint64_t seed = 0;
             if (!value(v)) return false;
@@ -116,7 +125,9 @@ bool App::SaveScreenshot() {
 
 int App::RunHeadless() {
     pb::Engine& engine = pb::Engine::Get();
-    int frames = options.frames >= 0 ? options.frames : 600;
+    // The scripted player ends the run itself; the cap only stops a stuck one.
+    int frames =
+        options.frames >= 0 ? options.frames : (options.autoplay > 0 ? options.autoplay * 3600 : 600);
     for (int i = 0; i < frames && !engine.QuitRequested(); ++i) engine.Step(1.0 / 60.0);
     return options.screenshot.empty() || SaveScreenshot() ? 0 : 1;
 }
@@ -181,12 +192,19 @@ int App::Run(const AppOptions& o) {
     if (!engine.Scenes().HasScene(scene)) {
         pb::Log::Error("no scene to run: " + (scene.empty() ? std::string("none registered") : scene));
     } else if (OpenOutput()) {
+        pb::Storage::Open(options.dataDir.empty() ? pb::Storage::DefaultDataDir() : options.dataDir);
+        pb::Audio::Open();
         // The screen size is known before the scene's components wake up.
-        engine.Scenes().LoadScene(scene);
+        if (pb::Scene* s = engine.Scenes().LoadScene(scene); s && options.autoplay > 0) {
+            auto* player = s->CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
+            player->stages = options.autoplay;
+        }
         code = options.headless ? RunHeadless() : RunWindow();
         engine.SendApplicationQuit();
     }
     engine.Reset();
+    pb::Storage::Close();
+    pb::Audio::Close();
     // Scenes are gone; the window and its GL context can go now. SDL itself stays up until
     // the process ends, so the GL driver is never unloaded under its own allocations.
     pump.reset();

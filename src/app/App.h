@@ -21,13 +21,14 @@ struct AppOptions {
     std::string settingsFile;      // TOML settings
     std::optional<uint64_t> seed;  // random numbers start from this seed
     std::string scene;             // empty: the default scene
+    int autoplay = 0;              // stages for the scripted player (0: none)
     glm::ivec2 size{0, 0};         // window points, or the headless screen in pixels
 };
 
 // Runs one scene in a window or headless. Scenes are registered by name; --showcase picks the
 // showcase, and the first scene registered as default starts otherwise.
 class App {
-  public:
+public:
     using Builder = std::function<void(pb::Scene&)>;
 
     static App& Get();
@@ -44,7 +45,7 @@ class App {
     int Run(const AppOptions& options);
     const AppOptions& Options() const { return options; }
 
-  private:
+private:
     App() = default;
     bool OpenOutput();
     int RunHeadless();

@@ -1,7 +1,9 @@
 #include "app/App.h"
 #include "app/Showcase.h"
+#include "scene/GameScene.h"
 
 void RegisterScenes(App& app) {
+    RegisterGameScene(GameData::FindAssetsDir());
+    app.SetDefaultScene("Game");
     app.RegisterScene("Showcase", BuildShowcase);
-    // The game's splash and game scenes register here and become the default.
 }

@@ -33,10 +33,10 @@ constexpr Color kSun = Color::Hex(0xFFD166);
 
 // Turns its object about y.
 class Spinner : public Component {
-  public:
+public:
     float degreesPerSecond = 25;
 
-  protected:
+protected:
     void Update() override {
         glm::vec3 e = transform()->LocalEulerAngles();
         e.y += degreesPerSecond * Time::DeltaTime();
@@ -46,7 +46,7 @@ class Spinner : public Component {
 
 // The button makes everyone cheer for a while and fires confetti.
 class CheerDirector : public Component {
-  public:
+public:
     std::vector<Ref<Animator>> audience;
     std::vector<int> restStates;
     Ref<ParticleSystem> confetti;
@@ -57,7 +57,7 @@ class CheerDirector : public Component {
         running = StartRoutine(CheerFor(2.5));
     }
 
-  private:
+private:
     Routine CheerFor(double seconds) {
         for (auto& a : audience)
             if (a) a->SetInteger("status", 3);

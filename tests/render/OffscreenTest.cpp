@@ -26,7 +26,7 @@ namespace {
 GlBackend* gl = nullptr;
 
 class Offscreen : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         pbtest::UseOffscreenVideo();
         Log::SetQuiet(true);

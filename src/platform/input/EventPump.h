@@ -16,7 +16,7 @@ class Window;
 // resizes update the screen size, minimizing or going to the background pauses the
 // application, and mouse, touch and key events go to the input queue.
 class EventPump : public FrameSystem {
-  public:
+public:
     explicit EventPump(Window* window);
     ~EventPump() override;
 
@@ -24,7 +24,7 @@ class EventPump : public FrameSystem {
     void Handle(const SDL_Event& e);
     bool Paused() const { return paused; }
 
-  private:
+private:
     void SetPaused(bool value);
     glm::vec2 ToScreen(int x, int y) const;  // window points to screen pixels, y up
 

@@ -48,7 +48,7 @@ struct Finger {
 // a release goes to OnFingerUp, then to the UI, which may click a button); then OnFingerUpdate
 // for every finger still down, in the order they went down.
 class Input : public FrameSystem {
-  public:
+public:
     static inline Signal<const Finger&> OnFingerDown;
     static inline Signal<const Finger&> OnFingerUpdate;
     static inline Signal<const Finger&> OnFingerUp;
@@ -73,7 +73,7 @@ class Input : public FrameSystem {
     void RunPhase() override;
     void OnEngineReset() override;
 
-  private:
+private:
     Input() = default;
     enum class Kind { Down, Move, Up, KeyDown, KeyUp };
     struct Event {

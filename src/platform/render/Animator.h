@@ -34,7 +34,7 @@ AnimationClip Turn(float degrees = 180, float duration = 0.4f);      // turns ab
 // the frame is drawn, on top of whatever the target's transform holds, so tweens and game
 // code never see them.
 class Animator : public Component {
-  public:
+public:
     Ref<Transform> target;  // none: this object's transform
     std::string parameter = "status";
     float speed = 1;
@@ -53,12 +53,12 @@ class Animator : public Component {
     void ApplyPose();
     void RestorePose();
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
-  private:
+private:
     AnimPose Sample(int value, float time) const;
     Transform* Target() const;
 

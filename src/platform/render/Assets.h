@@ -5,7 +5,7 @@ namespace pb {
 
 // Where bundled assets live: $PB_ASSETS_DIR, else the source tree's assets/ folder.
 class Assets {
-  public:
+public:
     static const std::string& Root();
     static void SetRoot(std::string root);
     static std::string Path(const std::string& relative) { return Root() + "/" + relative; }

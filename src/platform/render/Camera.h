@@ -14,7 +14,7 @@ struct Ray {
 // A perspective camera looking along its +z, with +x right and +y up on screen.
 // Screen points are pixels with the origin at the bottom left.
 class Camera : public Component {
-  public:
+public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
@@ -36,14 +36,14 @@ class Camera : public Component {
     glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
     Ray ScreenPointToRay(glm::vec2 screen) const;
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
 };
 
 // The directional light: shines along its +z. The first enabled one is used.
 class Light : public Component {
-  public:
+public:
     Color color = Color::White();
     float intensity = 1;
     // Light that reaches every lit surface, whatever its facing.
@@ -52,7 +52,7 @@ class Light : public Component {
     static Light* Main();
     glm::vec3 Direction() const;
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -40,7 +40,7 @@ struct TextRaster {
 
 // A TrueType font, opened at each pixel size on first use.
 class Font {
-  public:
+public:
     explicit Font(std::string path);
     ~Font();
     Font(const Font&) = delete;
@@ -55,7 +55,7 @@ class Font {
     static std::shared_ptr<Font> Default();
     static std::shared_ptr<Font> Bold();
 
-  private:
+private:
     TTF_Font* At(int pixelSize);
 
     std::string path;

@@ -12,7 +12,7 @@ namespace pb {
 // presented; with a hidden one frames are drawn only when captured (or, with drawEveryFrame,
 // into the offscreen framebuffer without reading back).
 class GlBackend : public RenderBackend {
-  public:
+public:
     explicit GlBackend(std::unique_ptr<Window> window);
     ~GlBackend() override;
 
@@ -37,7 +37,7 @@ class GlBackend : public RenderBackend {
     // Sends a texture's pending changes now (benchmarks); returns the bytes sent.
     uint64_t Upload(Texture2D& texture);
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Window> window;
     std::unique_ptr<Impl> impl;

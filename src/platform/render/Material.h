@@ -12,7 +12,7 @@ namespace pb {
 // How a surface looks. Renderers hold materials through shared pointers: two renderers that hold
 // the same pointer show the very same material (and texture object).
 class Material {
-  public:
+public:
     std::string name;
     Color color = Color::White();
     TexturePtr mainTexture;            // none: plain color

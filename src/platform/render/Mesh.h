@@ -17,7 +17,7 @@ struct Vertex {
 // Triangles with normals and texture coordinates. A face is front when its corners run
 // counter-clockwise as seen from outside. The built-in shapes are shared and must not be changed.
 class Mesh {
-  public:
+public:
     Mesh() = default;
     ~Mesh();
     Mesh(const Mesh&) = delete;
@@ -51,7 +51,7 @@ class Mesh {
     uint32_t gpuVersion = 0;
     static inline void (*gpuRelease)(Mesh*) = nullptr;
 
-  private:
+private:
     uint32_t version = 1;
 };
 

@@ -10,7 +10,7 @@ namespace pb {
 // Camera-facing particles. A system plays for `duration` seconds (again and again if it loops),
 // emitting its bursts and its steady rate; each particle lives, moves and fades on its own.
 class ParticleSystem : public Renderer {
-  public:
+public:
     struct Burst {
         float time = 0;  // seconds after the start of each cycle
         int count = 10;
@@ -71,12 +71,12 @@ class ParticleSystem : public Renderer {
     };
     const std::vector<Particle>& Particles() const { return particles; }
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
-  private:
+private:
     float Pick(Range r);
     bool EmissionLeft() const;
 

@@ -16,7 +16,7 @@ class Animator;
 // Draws a frame. The headless backend draws nothing; the OpenGL ES backend draws to a window
 // or to an offscreen framebuffer.
 class RenderBackend {
-  public:
+public:
     virtual ~RenderBackend() = default;
     virtual bool IsHeadless() const { return false; }
     // Draws one frame (and presents it, for a window).
@@ -26,7 +26,7 @@ class RenderBackend {
 };
 
 class HeadlessBackend : public RenderBackend {
-  public:
+public:
     bool IsHeadless() const override { return true; }
     void Draw(const RenderFrame&) override { ++framesDrawn; }
     std::shared_ptr<Texture2D> Capture(const RenderFrame&) override { return nullptr; }
@@ -36,7 +36,7 @@ class HeadlessBackend : public RenderBackend {
 // The frame's last phase: gathers every enabled renderer, camera and UI element into a
 // RenderFrame (kept for inspection until the next frame) and hands it to the backend.
 class RenderSystem : public FrameSystem {
-  public:
+public:
     static RenderSystem& Get();
 
     void SetBackend(std::unique_ptr<RenderBackend> backend);
@@ -63,7 +63,7 @@ class RenderSystem : public FrameSystem {
     std::vector<Light*> lights;
     std::vector<Animator*> animators;
 
-  private:
+private:
     RenderSystem();
     void Build(RenderFrame& out);
 

@@ -20,7 +20,7 @@ struct ViewInfo {
 
 // Base of everything drawn in the scene. Drawn while enabled and active.
 class Renderer : public Component {
-  public:
+public:
     // This renderer's own material. The first call copies the shared material, so a change
     // touches this renderer only (unless the instance was handed to another renderer).
     MaterialPtr GetMaterial();
@@ -38,7 +38,7 @@ class Renderer : public Component {
     // Adds this renderer's draw items for one camera.
     virtual void Collect(std::vector<DrawItem>& out, RenderFrame& frame, const ViewInfo& view) = 0;
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
     DrawItem BaseItem(DrawKind kind) const;
@@ -48,7 +48,7 @@ class Renderer : public Component {
 };
 
 class MeshRenderer : public Renderer {
-  public:
+public:
     MeshRenderer();
     MeshRenderer* SetMesh(MeshPtr m) {
         mesh = std::move(m);
@@ -58,13 +58,13 @@ class MeshRenderer : public Renderer {
 
     void Collect(std::vector<DrawItem>& out, RenderFrame& frame, const ViewInfo& view) override;
 
-  private:
+private:
     MeshPtr mesh;
 };
 
 // A flat picture in the x-y plane, facing -z, seen from both sides; always blended.
 class SpriteRenderer : public Renderer {
-  public:
+public:
     SpritePtr sprite;
     Color color = Color::White();
     bool flipX = false;

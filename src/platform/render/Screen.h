@@ -4,7 +4,7 @@ namespace pb {
 
 // The size of the drawing surface in pixels. The window keeps it current; headless runs set it.
 class Screen {
-  public:
+public:
     static int Width() { return width; }
     static int Height() { return height; }
     static void SetSize(int w, int h) {
@@ -12,7 +12,7 @@ class Screen {
         height = h > 0 ? h : 1;
     }
 
-  private:
+private:
     static inline int width = 1080;
     static inline int height = 1920;
 };

@@ -8,7 +8,7 @@ namespace pb {
 
 // Text in the scene, in the object's x-y plane, readable from a camera looking along +z.
 class TextMesh : public Renderer {
-  public:
+public:
     std::string text;
     Color color = Color::White();
     float characterSize = 1;  // height of one line in scene units (before the object's scale)
@@ -23,7 +23,7 @@ class TextMesh : public Renderer {
 
     void Collect(std::vector<DrawItem>& out, RenderFrame& frame, const ViewInfo& view) override;
 
-  private:
+private:
     void Layout();
 
     TextRaster raster;

@@ -11,7 +11,7 @@ namespace pb {
 // An SDL window with an OpenGL ES 3.0 context. Hidden windows (and SDL's offscreen video
 // driver) serve offscreen rendering.
 class Window {
-  public:
+public:
     struct Options {
         std::string title = "Print Book";
         int width = 540;  // window points
@@ -36,7 +36,7 @@ class Window {
     void Swap();
     void MakeCurrent();
 
-  private:
+private:
     Window() = default;
     SDL_Window* window = nullptr;
     void* context = nullptr;

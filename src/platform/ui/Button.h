@@ -13,7 +13,7 @@ namespace pb {
 // interactable at both moments. The press comes from a touch on a raycast-target graphic of
 // the button's object or of its children.
 class Button : public Component {
-  public:
+public:
     bool interactable = true;
     Signal<> onClick;
     Ref<Graphic> targetGraphic;  // tinted by state; none: the first graphic on this object
@@ -30,7 +30,7 @@ class Button : public Component {
     Graphic* TargetGraphic() const;
     Color StateTint() const;
 
-  private:
+private:
     friend class UiSystem;
     std::vector<Connection> bound;
     int pressCount = 0;

@@ -14,7 +14,7 @@ enum class CanvasScaleMode {
 // The root of a screen-space user interface. Its rectangle covers the screen; one canvas unit
 // is ScaleFactor() pixels. Canvases draw over the scene in increasing sortingOrder.
 class Canvas : public Component {
-  public:
+public:
     glm::vec2 referenceResolution{1242, 2208};
     CanvasScaleMode scaleMode = CanvasScaleMode::Expand;
     float matchWidthOrHeight = 0;
@@ -23,7 +23,7 @@ class Canvas : public Component {
     float ScaleFactor() const;
     glm::vec2 Size() const;  // canvas units
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
 };

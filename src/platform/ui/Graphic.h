@@ -23,21 +23,21 @@ struct UiPlacement {
 // Base of everything the UI draws. With raycastTarget it takes touches: a touch on it counts
 // as over the UI and goes to a button on it or its ancestors.
 class Graphic : public Component {
-  public:
+public:
     Color color = Color::White();
     bool raycastTarget = true;
 
     RectTransform* rectTransform() const;
     virtual void Collect(std::vector<DrawItem>& out, const UiPlacement& place, Color tint) = 0;
 
-  protected:
+protected:
     DrawItem QuadItem(DrawKind kind, const UiPlacement& place, glm::vec2 min, glm::vec2 size,
                       Color tint) const;
 };
 
 // A sprite or a plain rectangle, tinted, optionally with rounded corners.
 class Image : public Graphic {
-  public:
+public:
     SpritePtr sprite;             // none: plain color
     float cornerRadius = 0;       // canvas units
     bool preserveAspect = false;  // fit the sprite inside the rectangle without stretching
@@ -48,7 +48,7 @@ class Image : public Graphic {
 
 // Any texture, e.g. a video frame.
 class RawImage : public Graphic {
-  public:
+public:
     TexturePtr texture;
     glm::vec4 uvRect{0, 0, 1, 1};  // x, y, width, height in texture coordinates
 
@@ -57,7 +57,7 @@ class RawImage : public Graphic {
 
 // A text inside its rectangle.
 class Text : public Graphic {
-  public:
+public:
     std::string text;
     int fontSize = 60;  // canvas units
     TextAnchor alignment = TextAnchor::MiddleCenter;
@@ -68,7 +68,7 @@ class Text : public Graphic {
     glm::vec2 PreferredSize(float canvasScale = 1);
     void Collect(std::vector<DrawItem>& out, const UiPlacement& place, Color tint) override;
 
-  private:
+private:
     const TextRaster& Layout(int pixelSize, int wrapPixels);
     TextRaster raster;
     std::string rasterText;

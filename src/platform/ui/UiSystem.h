@@ -18,7 +18,7 @@ class Button;
 // from the anchor reference in its parent's rectangle; its local rotation and scale turn and
 // grow it about its pivot. Later siblings draw on top; a touch goes to the topmost element.
 class UiSystem {
-  public:
+public:
     static UiSystem& Get();
 
     struct Element {
@@ -42,7 +42,7 @@ class UiSystem {
 
     std::vector<Canvas*> canvases;
 
-  private:
+private:
     UiSystem();
     using Visitor = std::function<void(GameObject*, const UiPlacement&)>;
     void Visit(const Visitor& visit) const;

@@ -8,17 +8,17 @@
 #include <random>
 #include <thread>
 
+#include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/EventPump.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Storage.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/Png.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/audio/Audio.h"
-#include "platform/prefs/Storage.h"
 #include "platform/render/Screen.h"
 #include "scene/AutoPlayer.h"
 
@@ -78,7 +78,8 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             out.scene = "Showcase";
         } else if (arg == "--frames") {
             if (!value(v)) return false;
-            if (!ParseNumber(v, out.frames) || out.frames < 0) return error = "--frames needs a count, not " + v, false;
+            if (!ParseNumber(v, out.frames) || out.frames < 0)
+                return error = "--frames needs a count, not " + v, false;
         } else if (arg == "--autoplay") {
             std::string v;
             if (!value(v)) return false;
@@ -93,8 +94,8 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             if (!value(v)) return false;
             auto x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
-                w <= 0 || h <= 0 || w > 16384 || h > 16384)
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
                 return error = "--size needs WIDTHxHEIGHT, not " + v, false;
             out.size = {w, h};
         } else if (arg == "--screenshot") {
@@ -125,7 +126,8 @@ bool App::SaveScreenshot() {
 int App::RunHeadless() {
     pb::Engine& engine = pb::Engine::Get();
     // The scripted player ends the run itself; the cap only stops a stuck one.
-    int frames = options.frames >= 0 ? options.frames : (options.autoplay > 0 ? options.autoplay * 3600 : 600);
+    int frames =
+        options.frames >= 0 ? options.frames : (options.autoplay > 0 ? options.autoplay * 3600 : 600);
     for (int i = 0; i < frames && !engine.QuitRequested(); ++i) engine.Step(1.0 / 60.0);
     return options.screenshot.empty() || SaveScreenshot() ? 0 : 1;
 }
@@ -203,9 +205,9 @@ int App::Run(const AppOptions& o) {
     engine.Reset();
     pb::Storage::Close();
     pb::Audio::Close();
-    // Scenes are gone; the window and its GL context can go now.
+    // Scenes are gone; the window and its GL context can go now. SDL itself stays up until
+    // the process ends, so the GL driver is never unloaded under its own allocations.
     pump.reset();
     pb::RenderSystem::Get().SetBackend(nullptr);
-    SDL_Quit();
     return code;
 }

@@ -14,15 +14,15 @@
 // The command line of the printbook program.
 struct AppOptions {
     bool help = false;
-    bool headless = false;            // no window, fixed 60 Hz steps
-    int frames = -1;                  // stop after this many frames (-1: until closed; headless 600)
-    std::string screenshot;           // PNG of the final frame, rendered offscreen
-    std::string dataDir;              // where progress is stored (empty: the user's data folder)
-    std::string settingsFile;         // TOML settings
-    std::optional<uint64_t> seed;     // random numbers start from this seed
-    std::string scene;                // empty: the default scene
-    int autoplay = 0;                 // stages for the scripted player (0: none)
-    glm::ivec2 size{0, 0};            // window points, or the headless screen in pixels
+    bool headless = false;         // no window, fixed 60 Hz steps
+    int frames = -1;               // stop after this many frames (-1: until closed; headless 600)
+    std::string screenshot;        // PNG of the final frame, rendered offscreen
+    std::string dataDir;           // where progress is stored (empty: the user's data folder)
+    std::string settingsFile;      // TOML settings
+    std::optional<uint64_t> seed;  // random numbers start from this seed
+    std::string scene;             // empty: the default scene
+    int autoplay = 0;              // stages for the scripted player (0: none)
+    glm::ivec2 size{0, 0};         // window points, or the headless screen in pixels
 };
 
 // Runs one scene in a window or headless. Scenes are registered by name; --showcase picks the

@@ -83,10 +83,12 @@ MeshRenderer* AddMesh(GameObject* go, MeshPtr mesh, MaterialPtr material) {
     return r;
 }
 
-RectTransform* Rect(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
+RectTransform* Rect(GameObject* go) {
+    return static_cast<RectTransform*>(go->transform());
+}
 
-GameObject* UiObject(Scene& s, const char* name, Transform* parent, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 pos,
-                     glm::vec2 size) {
+GameObject* UiObject(Scene& s, const char* name, Transform* parent, glm::vec2 anchor, glm::vec2 pivot,
+                     glm::vec2 pos, glm::vec2 size) {
     GameObject* go = s.CreateUiObject(name, parent);
     RectTransform* rt = Rect(go);
     rt->anchorMin = rt->anchorMax = anchor;
@@ -194,7 +196,8 @@ void BuildShowcase(Scene& s) {
     AddMesh(cover, Mesh::Box(), Material::Lit(kCover));
     GameObject* drawing = Object(s, "DrawingPage", {-1.36f, 0, 0}, book->transform());
     drawing->transform()->SetLocalScale({2.6f, 3.3f, 1});
-    auto* drawRenderer = AddMesh(drawing, Mesh::Quad(), Material::Unlit(Color::White(), MakeShowcasePage(256, 325)));
+    auto* drawRenderer =
+        AddMesh(drawing, Mesh::Quad(), Material::Unlit(Color::White(), MakeShowcasePage(256, 325)));
     GameObject* print = Object(s, "PrintPage", {1.36f, 0, 0}, book->transform());
     print->transform()->SetLocalScale({-2.6f, 3.3f, 1});
     auto* printRenderer = print->AddComponent<MeshRenderer>()->SetMesh(Mesh::Quad());
@@ -248,7 +251,8 @@ void BuildShowcase(Scene& s) {
     const Color shirts[3] = {Color::Hex(0x5C80BC), Color::Hex(0x3AAFA9), Color::Hex(0xE56B6F)};
     const char* names[3] = {"FigureLeft", "FigureMiddle", "FigureRight"};
     for (int i = 0; i < 3; ++i)
-        audience.push_back(AddFigure(s, names[i], {-1.55f + 1.55f * float(i), -3.15f, 0}, shirts[i], rest[size_t(i)]));
+        audience.push_back(
+            AddFigure(s, names[i], {-1.55f + 1.55f * float(i), -3.15f, 0}, shirts[i], rest[size_t(i)]));
 
     // The user interface.
     GameObject* canvasObj = s.CreateUiObject("Canvas");
@@ -263,18 +267,21 @@ void BuildShowcase(Scene& s) {
     auto* coinImage = coin->AddComponent<Image>();
     coinImage->sprite = Sprite::Circle();
     coinImage->color = kSun;
-    GameObject* coinInner = UiObject(s, "CoinInner", coin->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {62, 62});
+    GameObject* coinInner =
+        UiObject(s, "CoinInner", coin->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {62, 62});
     auto* coinInnerImage = coinInner->AddComponent<Image>();
     coinInnerImage->sprite = Sprite::Ring();
     coinInnerImage->color = Color::Hex(0xE0A400);
-    GameObject* money = UiObject(s, "MoneyText", bar->transform(), {0, 0.5f}, {0, 0.5f}, {150, 0}, {540, 120});
+    GameObject* money =
+        UiObject(s, "MoneyText", bar->transform(), {0, 0.5f}, {0, 0.5f}, {150, 0}, {540, 120});
     AddText(money, "1250", 84, kInk, TextAnchor::MiddleLeft, true);
 
     GameObject* badge = UiObject(s, "Badge", canvas, {1, 1}, {1, 1}, {-48, -48}, {150, 150});
     auto* badgeImage = badge->AddComponent<Image>();
     badgeImage->color = kHeart;
     badgeImage->cornerRadius = 40;
-    GameObject* badgeText = UiObject(s, "BadgeText", badge->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {150, 150});
+    GameObject* badgeText =
+        UiObject(s, "BadgeText", badge->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {150, 150});
     AddText(badgeText, "3", 90, Color::White(), TextAnchor::MiddleCenter, true);
 
     GameObject* hint = UiObject(s, "HintText", canvas, {0.5f, 0}, {0.5f, 0}, {0, 300}, {1100, 100});
@@ -285,7 +292,8 @@ void BuildShowcase(Scene& s) {
     buttonImage->color = kOrange;
     buttonImage->cornerRadius = 88;
     auto* button = buttonObj->AddComponent<Button>();
-    GameObject* buttonLabel = UiObject(s, "Label", buttonObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 176});
+    GameObject* buttonLabel =
+        UiObject(s, "Label", buttonObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 176});
     AddText(buttonLabel, "Cheer!", 84, Color::White(), TextAnchor::MiddleCenter, true);
 
     auto* director = canvasObj->AddComponent<CheerDirector>();

@@ -3,6 +3,12 @@
 
 #include "app/App.h"
 
+// Mesa's software driver does not free a window surface's buffer when the surface goes; the
+// leak checker of sanitizer builds is told so (the hook is unused in other builds).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\n";
+}
+
 int main(int argc, char** argv) {
     AppOptions options;
     std::string error;

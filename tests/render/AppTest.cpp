@@ -1,6 +1,7 @@
 // The command line, and the showcase played through scripted fingers.
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "app/App.h"
 #include "app/Showcase.h"
 #include "platform/engine/GameObject.h"
@@ -9,7 +10,6 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiSystem.h"
-#include "RenderTestSupport.h"
 
 using namespace pb;
 
@@ -23,8 +23,8 @@ bool Parse(std::vector<const char*> args, AppOptions& out, std::string& error) {
 TEST(AppOptions, ParsesEveryOptionAndRejectsBadOnes) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "out.png", "--data-dir", "/tmp/pb", "--settings",
-                       "s.toml", "--seed", "42", "--showcase", "--size", "1080x1920"},
+    ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "out.png", "--data-dir", "/tmp/pb",
+                       "--settings", "s.toml", "--seed", "42", "--showcase", "--size", "1080x1920"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -41,8 +41,8 @@ TEST(AppOptions, ParsesEveryOptionAndRejectsBadOnes) {
     EXPECT_FALSE(o.seed.has_value());
 
     const std::vector<std::vector<const char*>> bad = {
-        {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--seed", "x1"}, {"--size", "1080"},
-        {"--size", "0x10"}, {"--bogus"}, {"--screenshot"},
+        {"--frames"},       {"--frames", "ten"}, {"--frames", "-3"}, {"--seed", "x1"},
+        {"--size", "1080"}, {"--size", "0x10"},  {"--bogus"},        {"--screenshot"},
     };
     for (auto& args : bad) {
         error.clear();
@@ -53,7 +53,8 @@ TEST(AppOptions, ParsesEveryOptionAndRejectsBadOnes) {
 
 TEST(Showcase, TappingTheButtonMakesEveryoneCheerForAWhile) {
     pbtest::FreshScene(1080, 1920);
-    Engine::Get().Scenes().Register({"Showcase", nullptr, [](Scene& s, std::shared_ptr<void>) { BuildShowcase(s); }});
+    Engine::Get().Scenes().Register(
+        {"Showcase", nullptr, [](Scene& s, std::shared_ptr<void>) { BuildShowcase(s); }});
     Engine::Get().Scenes().LoadScene("Showcase");
     Engine::Get().RunFrames(2);
     auto* left = GameObject::Find("FigureLeft")->GetComponent<Animator>();
@@ -61,7 +62,8 @@ TEST(Showcase, TappingTheButtonMakesEveryoneCheerForAWhile) {
     ASSERT_EQ(left->GetInteger("status"), 0);
 
     UiPlacement p;
-    ASSERT_TRUE(UiSystem::Get().Placement(GameObject::Find("CheerButton")->GetComponent<Image>()->rectTransform(), p));
+    ASSERT_TRUE(UiSystem::Get().Placement(
+        GameObject::Find("CheerButton")->GetComponent<Image>()->rectTransform(), p));
     glm::vec2 center(p.toScreen * glm::vec4(p.RectMin() + p.size * 0.5f, 0, 1));
     EXPECT_TRUE(Input::IsOverUi(center));
     EXPECT_FALSE(Input::IsOverUi(glm::vec2(Camera::Main()->WorldToScreenPoint({0, 1.45f, 0})))) << "the book";

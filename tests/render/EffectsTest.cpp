@@ -1,6 +1,7 @@
 // Particles and animators, stepped frame by frame on the engine's fixed clock.
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Animator.h"
@@ -8,7 +9,6 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
-#include "RenderTestSupport.h"
 
 using namespace pb;
 
@@ -120,7 +120,8 @@ TEST(Animator, ParameterSelectsTheClipAndPosesExistOnlyWhileDrawing) {
     anim->SetClip(2, Animations::Turn(180, 0.5f));
 
     Engine::Get().RunFrames(30);
-    EXPECT_EQ(RenderSystem::Get().BuildFrame().Find(body)->model[3].y, 0) << "status 0 has no clip: rest pose";
+    EXPECT_EQ(RenderSystem::Get().BuildFrame().Find(body)->model[3].y, 0)
+        << "status 0 has no clip: rest pose";
 
     anim->SetInteger("status", 3);
     EXPECT_EQ(anim->GetInteger("status"), 3);

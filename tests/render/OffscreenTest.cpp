@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RenderTestSupport.h"
 #include "app/Showcase.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
-#include "RenderTestSupport.h"
 
 using namespace pb;
 
@@ -58,17 +58,21 @@ Rgb At(const Texture2D& img, glm::vec2 screen) {
 
 bool Near(Rgb a, Color c, int tolerance = 6) {
     Color32 e = c.ToColor32();
-    return std::abs(a.r - e.r) <= tolerance && std::abs(a.g - e.g) <= tolerance && std::abs(a.b - e.b) <= tolerance;
+    return std::abs(a.r - e.r) <= tolerance && std::abs(a.g - e.g) <= tolerance &&
+           std::abs(a.b - e.b) <= tolerance;
 }
 
-std::string Str(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+std::string Str(Rgb c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
 
 // Pixels near a color inside a screen rectangle (y up).
 int Count(const Texture2D& img, glm::vec2 min, glm::vec2 max, Color c, int tolerance = 40) {
     int n = 0;
     for (int y = int(min.y); y < int(max.y); ++y)
         for (int x = int(min.x); x < int(max.x); ++x)
-            if (x >= 0 && y >= 0 && x < img.Width() && y < img.Height() && Near(At(img, {x + 0.5f, y + 0.5f}), c, tolerance))
+            if (x >= 0 && y >= 0 && x < img.Width() && y < img.Height() &&
+                Near(At(img, {x + 0.5f, y + 0.5f}), c, tolerance))
                 ++n;
     return n;
 }
@@ -82,7 +86,8 @@ Color MaterialColor(const char* object) {
 TEST_F(Offscreen, ShowcaseScreenshotShowsEveryPieceWhereItBelongs) {
     const int W = 540, H = 960;
     pbtest::FreshScene(W, H);
-    Engine::Get().Scenes().Register({"Showcase", nullptr, [](Scene& s, std::shared_ptr<void>) { BuildShowcase(s); }});
+    Engine::Get().Scenes().Register(
+        {"Showcase", nullptr, [](Scene& s, std::shared_ptr<void>) { BuildShowcase(s); }});
     Engine::Get().Scenes().LoadScene("Showcase");
     Engine::Get().RunFrames(20);
     std::shared_ptr<Texture2D> shot = RenderSystem::Get().CaptureFrame();
@@ -100,8 +105,10 @@ TEST_F(Offscreen, ShowcaseScreenshotShowsEveryPieceWhereItBelongs) {
     // the spine, the band runs along the top of both, the outer edges are bare paper.
     Transform* drawing = GameObject::Find("DrawingPage")->transform();
     Transform* print = GameObject::Find("PrintPage")->transform();
-    auto page = Color::FromColor32(
-        GameObject::Find("DrawingPage")->GetComponent<MeshRenderer>()->GetMaterial()->mainTexture->GetPixel(5, 200));
+    auto page = Color::FromColor32(GameObject::Find("DrawingPage")
+                                       ->GetComponent<MeshRenderer>()
+                                       ->GetMaterial()
+                                       ->mainTexture->GetPixel(5, 200));
     const Color heart = Color::Hex(0xF25F5C), band = Color::Hex(0x3AAFA9);
     float halfW = std::abs(drawing->LocalScale().x) / 2, halfH = drawing->LocalScale().y / 2;
     struct Probe {
@@ -143,7 +150,8 @@ TEST_F(Offscreen, ShowcaseScreenshotShowsEveryPieceWhereItBelongs) {
         brightness.push_back(got.r + got.g + got.b);
     }
     ASSERT_GE(brightness.size(), 2u);
-    EXPECT_GT(*std::max_element(brightness.begin(), brightness.end()) - *std::min_element(brightness.begin(), brightness.end()),
+    EXPECT_GT(*std::max_element(brightness.begin(), brightness.end()) -
+                  *std::min_element(brightness.begin(), brightness.end()),
               40)
         << "faces turned differently to the light are shaded differently";
 
@@ -210,7 +218,9 @@ TEST_F(Offscreen, UploadsSendOnlyTheChangedRectangle) {
     auto page = std::make_shared<Texture2D>(2, 2, Color32{0, 0, 255, 255});
     GameObject* quad = s.CreateObject("Quad");
     quad->transform()->SetLocalScale({2, 2, 1});
-    quad->AddComponent<MeshRenderer>()->SetMesh(Mesh::Quad())->SetMaterial(Material::Unlit(Color::White(), page));
+    quad->AddComponent<MeshRenderer>()
+        ->SetMesh(Mesh::Quad())
+        ->SetMaterial(Material::Unlit(Color::White(), page));
     auto first = RenderSystem::Get().CaptureFrame();
     EXPECT_EQ(first->GetPixel(10, 10), (Color32{0, 0, 255, 255}));
     page->SetPixel(0, 0, {255, 0, 0, 255});  // texel row 0 is the top of the picture

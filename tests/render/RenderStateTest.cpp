@@ -4,12 +4,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "RenderTestSupport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
-#include "RenderTestSupport.h"
 
 using namespace pb;
 
@@ -64,12 +64,9 @@ TEST(Renderer, NegativeScalesMirrorByTheSignOfTheDeterminant) {
         bool mirrored;
     };
     const Case cases[] = {
-        {{1, 1, 1}, {1, 1, 1}, false},
-        {{-1, 1, 1}, {1, 1, 1}, true},
-        {{-0.2f, 8.5f, 5.5f}, {1, 1, 1}, true},
-        {{-1, -1, 1}, {1, 1, 1}, false},
-        {{-1, 1, 1}, {1, 1, -1}, false},
-        {{1, 1, 1}, {1, -2, 1}, true},
+        {{1, 1, 1}, {1, 1, 1}, false},          {{-1, 1, 1}, {1, 1, 1}, true},
+        {{-0.2f, 8.5f, 5.5f}, {1, 1, 1}, true}, {{-1, -1, 1}, {1, 1, 1}, false},
+        {{-1, 1, 1}, {1, 1, -1}, false},        {{1, 1, 1}, {1, -2, 1}, true},
     };
     for (const Case& c : cases) {
         Scene& s = pbtest::FreshScene();
@@ -80,8 +77,9 @@ TEST(Renderer, NegativeScalesMirrorByTheSignOfTheDeterminant) {
         r->transform()->SetParent(parent->transform(), false);
         const DrawItem* item = RenderSystem::Get().BuildFrame().Find(r);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->mirrored, c.mirrored) << c.scale.x << "," << c.scale.y << "," << c.scale.z << " under "
-                                              << c.parentScale.x << "," << c.parentScale.y << "," << c.parentScale.z;
+        EXPECT_EQ(item->mirrored, c.mirrored)
+            << c.scale.x << "," << c.scale.y << "," << c.scale.z << " under " << c.parentScale.x << ","
+            << c.parentScale.y << "," << c.parentScale.z;
     }
 }
 
@@ -129,15 +127,19 @@ TEST(Mesh, EveryBuiltInShapeFacesOutwardAndSpansItsSize) {
         MeshPtr mesh;
         glm::vec3 extent;
     };
-    const Case cases[] = {{Mesh::Quad(), {1, 1, 0}},     {Mesh::Box(), {1, 1, 1}},    {Mesh::Cylinder(), {1, 2, 1}},
-                          {Mesh::Sphere(), {1, 1, 1}},   {Mesh::Capsule(), {1, 2, 1}}};
+    const Case cases[] = {{Mesh::Quad(), {1, 1, 0}},
+                          {Mesh::Box(), {1, 1, 1}},
+                          {Mesh::Cylinder(), {1, 2, 1}},
+                          {Mesh::Sphere(), {1, 1, 1}},
+                          {Mesh::Capsule(), {1, 2, 1}}};
     for (const Case& c : cases) {
         const Mesh& m = *c.mesh;
         SCOPED_TRACE(m.name);
         ASSERT_EQ(m.indices.size() % 3, 0u);
         int faces = 0;
         for (size_t i = 0; i < m.indices.size(); i += 3) {
-            const Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &d = m.vertices[m.indices[i + 2]];
+            const Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                         &d = m.vertices[m.indices[i + 2]];
             glm::vec3 n = glm::cross(b.position - a.position, d.position - a.position);
             if (glm::length(n) < 1e-7f) continue;  // degenerate at a pole
             ++faces;

@@ -17,6 +17,8 @@ inline pb::Scene& FreshScene(int width = 1080, int height = 1920) {
 }
 
 // Offscreen GL never opens a window on a desktop either.
-inline void UseOffscreenVideo() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+inline void UseOffscreenVideo() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
 
 }  // namespace pbtest

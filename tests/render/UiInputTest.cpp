@@ -1,6 +1,7 @@
 // Canvas layout, the over-UI hit test, the click rule and finger events, headless.
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/input/Input.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiSystem.h"
-#include "RenderTestSupport.h"
 
 using namespace pb;
 
@@ -45,8 +45,9 @@ struct UiFixture {
 };
 
 // Screen point of a canvas point (canvas units from the centre) on a 1080 x 1920 screen.
-glm::vec2 ScreenOf(glm::vec2 canvasPoint) { return glm::vec2(540, 960) + canvasPoint * (1080.0f / 1242.0f); }
-
+glm::vec2 ScreenOf(glm::vec2 canvasPoint) {
+    return glm::vec2(540, 960) + canvasPoint * (1080.0f / 1242.0f);
+}
 
 }  // namespace
 
@@ -123,7 +124,8 @@ TEST(Ui, OverUiHitTestFindsTopmostRaycastTargetOnly) {
     UiFixture ui;
     GameObject* panel = ui.Element("Panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 600});
     auto* panelImage = panel->AddComponent<Image>();
-    GameObject* child = ui.Element("Child", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}, panel->transform());
+    GameObject* child =
+        ui.Element("Child", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}, panel->transform());
     auto* childImage = child->AddComponent<Image>();
     GameObject* label = ui.Element("Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 400}, {300, 100});
     label->AddComponent<Image>()->raycastTarget = false;
@@ -170,7 +172,8 @@ TEST(Button, ClickIsPressAndReleaseOnTheSameActiveEnabledInteractableButton) {
         {"A not interactable", [](Button* a, Button*) { a->interactable = false; }, false, nullptr, 0, 0},
         {"A disabled", [](Button* a, Button*) { a->SetEnabled(false); }, false, nullptr, 0, 0},
         {"A inactive", [](Button* a, Button*) { a->gameObject()->SetActive(false); }, false, nullptr, 0, 0},
-        {"A made non-interactable while pressed", nullptr, false, [](Button* a) { a->interactable = false; }, 0, 0},
+        {"A made non-interactable while pressed", nullptr, false, [](Button* a) { a->interactable = false; },
+         0, 0},
         {"A made interactable while pressed", [](Button* a, Button*) { a->interactable = false; }, false,
          [](Button* a) { a->interactable = true; }, 0, 0},
         {"A disabled while pressed", nullptr, false, [](Button* a) { a->SetEnabled(false); }, 0, 0},
@@ -264,7 +267,8 @@ TEST(Input, FingerEventsInOrderWithPositionsDeltasAndOverUi) {
     log.clear();
     seen.clear();
     Engine::Get().RunFrames(2);
-    EXPECT_EQ(log, (std::vector<std::string>{"held7", "held8", "held7", "held8"})) << "held every frame while down";
+    EXPECT_EQ(log, (std::vector<std::string>{"held7", "held8", "held7", "held8"}))
+        << "held every frame while down";
     EXPECT_EQ(seen[2].ScreenDelta(), glm::vec2(0, 0));
     EXPECT_EQ(seen[2].SwipeScreenDelta(), glm::vec2(60, 40));
     EXPECT_NEAR(seen[2].age, 3.0f / 60, 1e-5f);

@@ -9,8 +9,9 @@
 
 namespace pb {
 
-static_assert(int32_t(KeyCode::D) == SDLK_d && int32_t(KeyCode::F12) == SDLK_F12 && int32_t(KeyCode::Up) == SDLK_UP &&
-              int32_t(KeyCode::Escape) == SDLK_ESCAPE && int32_t(KeyCode::Alpha9) == SDLK_9);
+static_assert(int32_t(KeyCode::D) == SDLK_d && int32_t(KeyCode::F12) == SDLK_F12 &&
+              int32_t(KeyCode::Up) == SDLK_UP && int32_t(KeyCode::Escape) == SDLK_ESCAPE &&
+              int32_t(KeyCode::Alpha9) == SDLK_9);
 
 EventPump::EventPump(Window* window) : window(window) {
     Input::Get();
@@ -21,7 +22,9 @@ EventPump::EventPump(Window* window) : window(window) {
     }
 }
 
-EventPump::~EventPump() { Engine::Get().RemoveSystem(this); }
+EventPump::~EventPump() {
+    Engine::Get().RemoveSystem(this);
+}
 
 void EventPump::RunPhase() {
     SDL_Event e;
@@ -88,7 +91,8 @@ void EventPump::Handle(const SDL_Event& e) {
             Input::PushFingerMove(0, ToScreen(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown)
+                break;
             mouseDown = false;
             Input::PushFingerUp(0, ToScreen(e.button.x, e.button.y));
             break;

@@ -8,7 +8,9 @@
 
 namespace pb {
 
-bool Finger::IsOverGui() const { return Input::IsOverUi(screenPosition); }
+bool Finger::IsOverGui() const {
+    return Input::IsOverUi(screenPosition);
+}
 
 glm::vec3 Finger::GetWorldPosition(float distance, const Camera* camera) const {
     if (!camera) camera = Camera::Main();
@@ -24,17 +26,35 @@ Input& Input::Get() {
     return *input;
 }
 
-bool Input::IsOverUi(glm::vec2 screenPoint) { return UiSystem::Get().IsOverUi(screenPoint); }
+bool Input::IsOverUi(glm::vec2 screenPoint) {
+    return UiSystem::Get().IsOverUi(screenPoint);
+}
 
-bool Input::GetKeyDown(KeyCode key) { return Get().keysDown.count(int32_t(key)) > 0; }
-bool Input::GetKey(KeyCode key) { return Get().keysHeld.count(int32_t(key)) > 0; }
+bool Input::GetKeyDown(KeyCode key) {
+    return Get().keysDown.count(int32_t(key)) > 0;
+}
+bool Input::GetKey(KeyCode key) {
+    return Get().keysHeld.count(int32_t(key)) > 0;
+}
 
-void Input::Push(Event e) { Get().queue.push_back(e); }
-void Input::PushFingerDown(int id, glm::vec2 p, bool isMouse) { Push({Kind::Down, id, p, isMouse, 0}); }
-void Input::PushFingerMove(int id, glm::vec2 p) { Push({Kind::Move, id, p, false, 0}); }
-void Input::PushFingerUp(int id, glm::vec2 p) { Push({Kind::Up, id, p, false, 0}); }
-void Input::PushKeyDown(KeyCode key) { Push({Kind::KeyDown, 0, {}, false, int32_t(key)}); }
-void Input::PushKeyUp(KeyCode key) { Push({Kind::KeyUp, 0, {}, false, int32_t(key)}); }
+void Input::Push(Event e) {
+    Get().queue.push_back(e);
+}
+void Input::PushFingerDown(int id, glm::vec2 p, bool isMouse) {
+    Push({Kind::Down, id, p, isMouse, 0});
+}
+void Input::PushFingerMove(int id, glm::vec2 p) {
+    Push({Kind::Move, id, p, false, 0});
+}
+void Input::PushFingerUp(int id, glm::vec2 p) {
+    Push({Kind::Up, id, p, false, 0});
+}
+void Input::PushKeyDown(KeyCode key) {
+    Push({Kind::KeyDown, 0, {}, false, int32_t(key)});
+}
+void Input::PushKeyUp(KeyCode key) {
+    Push({Kind::KeyUp, 0, {}, false, int32_t(key)});
+}
 
 Finger* Input::Find(int id) {
     for (Finger& f : fingers)

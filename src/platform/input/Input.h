@@ -13,6 +13,7 @@ namespace pb {
 class Camera;
 
 // Keys by their SDL key codes (letters are lower-case ASCII).
+// clang-format off
 enum class KeyCode : int32_t {
     Backspace = 8, Tab = 9, Return = 13, Escape = 27, Space = 32,
     Alpha0 = '0', Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
@@ -20,6 +21,7 @@ enum class KeyCode : int32_t {
     F1 = (1 << 30) | 58, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Right = (1 << 30) | 79, Left, Down, Up,
 };
+// clang-format on
 
 // One finger on the screen (the mouse is finger 0 while its left button is down).
 // Screen positions are pixels with the origin at the bottom left.
@@ -29,8 +31,8 @@ struct Finger {
     glm::vec2 startScreenPosition{0};
     glm::vec2 lastScreenPosition{0};  // at the end of the previous frame
     glm::vec2 screenPosition{0};
-    bool startedOverGui = false;      // it went down on a raycast-target UI element
-    float age = 0;                    // real seconds since it went down
+    bool startedOverGui = false;  // it went down on a raycast-target UI element
+    float age = 0;                // real seconds since it went down
 
     glm::vec2 ScreenDelta() const { return screenPosition - lastScreenPosition; }
     glm::vec2 SwipeScreenDelta() const { return screenPosition - startScreenPosition; }

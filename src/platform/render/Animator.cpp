@@ -11,7 +11,8 @@
 namespace pb {
 
 AnimPose AnimPose::Lerp(const AnimPose& a, const AnimPose& b, float t) {
-    return {glm::mix(a.position, b.position, t), glm::mix(a.euler, b.euler, t), glm::mix(a.scale, b.scale, t)};
+    return {glm::mix(a.position, b.position, t), glm::mix(a.euler, b.euler, t),
+            glm::mix(a.scale, b.scale, t)};
 }
 
 namespace Animations {
@@ -32,8 +33,8 @@ AnimationClip Idle(float height, float period) {
 AnimationClip CheerJump(float height, float period) {
     return [=](float t) {
         AnimPose p;
-        float phase = std::fmod(t, period) / period;       // 0..1 per hop
-        float lift = std::sin(phase * glm::pi<float>());    // 0 at take-off and landing
+        float phase = std::fmod(t, period) / period;      // 0..1 per hop
+        float lift = std::sin(phase * glm::pi<float>());  // 0 at take-off and landing
         p.position.y = height * lift;
         // A short squash at the bottom of each hop, a stretch in the air.
         float ground = std::max(0.0f, 1 - lift * 4);
@@ -83,7 +84,9 @@ int Animator::GetInteger(const std::string& name) const {
     return it == params.end() ? 0 : it->second;
 }
 
-void Animator::SetClip(int value, AnimationClip clip) { clips[value] = std::move(clip); }
+void Animator::SetClip(int value, AnimationClip clip) {
+    clips[value] = std::move(clip);
+}
 
 AnimPose Animator::Sample(int value, float time) const {
     auto it = clips.find(value);
@@ -131,7 +134,11 @@ void Animator::RestorePose() {
     t->SetLocalScale(savedScale);
 }
 
-void Animator::OnEnable() { RenderSystem::Get().animators.push_back(this); }
-void Animator::OnDisable() { std::erase(RenderSystem::Get().animators, this); }
+void Animator::OnEnable() {
+    RenderSystem::Get().animators.push_back(this);
+}
+void Animator::OnDisable() {
+    std::erase(RenderSystem::Get().animators, this);
+}
 
 }  // namespace pb

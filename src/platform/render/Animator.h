@@ -24,10 +24,10 @@ struct AnimPose {
 using AnimationClip = std::function<AnimPose(float time)>;
 
 namespace Animations {
-AnimationClip Idle(float height = 0.06f, float period = 2.0f);      // gentle bob
-AnimationClip CheerJump(float height = 0.6f, float period = 0.55f); // hops with a squash
-AnimationClip Clap(float period = 0.4f);                            // quick sway and pulse
-AnimationClip Turn(float degrees = 180, float duration = 0.4f);     // turns about y and holds
+AnimationClip Idle(float height = 0.06f, float period = 2.0f);       // gentle bob
+AnimationClip CheerJump(float height = 0.6f, float period = 0.55f);  // hops with a squash
+AnimationClip Clap(float period = 0.4f);                             // quick sway and pulse
+AnimationClip Turn(float degrees = 180, float duration = 0.4f);      // turns about y and holds
 }  // namespace Animations
 
 // Integer parameters; one of them selects the clip that plays. Poses are applied only while
@@ -35,10 +35,10 @@ AnimationClip Turn(float degrees = 180, float duration = 0.4f);     // turns abo
 // code never see them.
 class Animator : public Component {
 public:
-    Ref<Transform> target;           // none: this object's transform
+    Ref<Transform> target;  // none: this object's transform
     std::string parameter = "status";
     float speed = 1;
-    float crossFade = 0.15f;         // seconds to blend from one clip to the next
+    float crossFade = 0.15f;  // seconds to blend from one clip to the next
 
     void SetInteger(const std::string& name, int value);
     int GetInteger(const std::string& name) const;

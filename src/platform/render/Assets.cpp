@@ -14,7 +14,11 @@ std::string& RootSlot() {
 }
 }  // namespace
 
-const std::string& Assets::Root() { return RootSlot(); }
-void Assets::SetRoot(std::string root) { RootSlot() = std::move(root); }
+const std::string& Assets::Root() {
+    return RootSlot();
+}
+void Assets::SetRoot(std::string root) {
+    RootSlot() = std::move(root);
+}
 
 }  // namespace pb

@@ -17,16 +17,25 @@ Camera* Camera::Main() {
     return best;
 }
 
-const std::vector<Camera*>& Camera::AllCameras() { return RenderSystem::Get().cameras; }
+const std::vector<Camera*>& Camera::AllCameras() {
+    return RenderSystem::Get().cameras;
+}
 
-void Camera::OnEnable() { RenderSystem::Get().cameras.push_back(this); }
-void Camera::OnDisable() { std::erase(RenderSystem::Get().cameras, this); }
+void Camera::OnEnable() {
+    RenderSystem::Get().cameras.push_back(this);
+}
+void Camera::OnDisable() {
+    std::erase(RenderSystem::Get().cameras, this);
+}
 
-float Camera::Aspect() const { return float(Screen::Width()) / float(Screen::Height()); }
+float Camera::Aspect() const {
+    return float(Screen::Width()) / float(Screen::Height());
+}
 
 glm::mat4 Camera::ViewMatrix() const {
     // Position and rotation only: the camera's scale does not distort the view.
-    glm::mat4 world = glm::translate(glm::mat4(1), transform()->Position()) * glm::mat4_cast(transform()->Rotation());
+    glm::mat4 world =
+        glm::translate(glm::mat4(1), transform()->Position()) * glm::mat4_cast(transform()->Rotation());
     return glm::inverse(world);
 }
 
@@ -39,7 +48,8 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
     glm::vec4 c = ProjectionMatrix() * v;
     if (c.w == 0) return {0, 0, v.z};
     glm::vec2 ndc = glm::vec2(c) / c.w;
-    return {(ndc.x * 0.5f + 0.5f) * float(Screen::Width()), (ndc.y * 0.5f + 0.5f) * float(Screen::Height()), v.z};
+    return {(ndc.x * 0.5f + 0.5f) * float(Screen::Width()), (ndc.y * 0.5f + 0.5f) * float(Screen::Height()),
+            v.z};
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
@@ -60,9 +70,15 @@ Light* Light::Main() {
     return l.empty() ? nullptr : l.front();
 }
 
-glm::vec3 Light::Direction() const { return transform()->Forward(); }
+glm::vec3 Light::Direction() const {
+    return transform()->Forward();
+}
 
-void Light::OnEnable() { RenderSystem::Get().lights.push_back(this); }
-void Light::OnDisable() { std::erase(RenderSystem::Get().lights, this); }
+void Light::OnEnable() {
+    RenderSystem::Get().lights.push_back(this);
+}
+void Light::OnDisable() {
+    std::erase(RenderSystem::Get().lights, this);
+}
 
 }  // namespace pb

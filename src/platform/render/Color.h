@@ -20,8 +20,8 @@ struct Color {
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
     // From 0xRRGGBB and an alpha.
     static constexpr Color Hex(uint32_t rgb, float alpha = 1) {
-        return {float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f,
-                alpha};
+        return {float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f,
+                float(rgb & 255) / 255.0f, alpha};
     }
 
     Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }

@@ -44,13 +44,15 @@ TTF_Font* Font::At(int pixelSize) {
     return f;
 }
 
-bool Font::IsValid() { return At(16) != nullptr; }
+bool Font::IsValid() {
+    return At(16) != nullptr;
+}
 
 TextRaster Font::Render(const std::string& utf8, int pixelSize, TextAlignment align, int wrapWidth) {
     TextRaster out;
     TTF_Font* f = At(pixelSize);
     if (!f || utf8.empty()) return out;
-    TTF_SetFontWrappedAlign(f, align == TextAlignment::Left     ? TTF_WRAPPED_ALIGN_LEFT
+    TTF_SetFontWrappedAlign(f, align == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                : align == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_CENTER);
     SDL_Color white{255, 255, 255, 255};

@@ -11,16 +11,30 @@ namespace pb {
 
 enum class TextAlignment { Left, Center, Right };
 // Where the text's box sits relative to its origin (3D text) or inside its rectangle (UI).
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 // Column (0 left .. 1 right) and row (0 bottom .. 1 top) of an anchor.
-inline float AnchorX(TextAnchor a) { return float(int(a) % 3) * 0.5f; }
-inline float AnchorY(TextAnchor a) { return 1.0f - float(int(a) / 3) * 0.5f; }
+inline float AnchorX(TextAnchor a) {
+    return float(int(a) % 3) * 0.5f;
+}
+inline float AnchorY(TextAnchor a) {
+    return 1.0f - float(int(a) / 3) * 0.5f;
+}
 
 // Text drawn into a texture: white glyphs whose alpha is their coverage.
 struct TextRaster {
-    TexturePtr texture;   // none for empty text
-    int lineHeight = 0;   // pixels from one line to the next
+    TexturePtr texture;  // none for empty text
+    int lineHeight = 0;  // pixels from one line to the next
     int lines = 0;
 };
 

@@ -93,7 +93,8 @@ struct GlBackend::Impl {
     static inline Impl* current = nullptr;
     GlBackend* owner;
     GLuint program = 0;
-    GLint uMvp, uNormalMat, uUvTransform, uTex, uColor, uLit, uLightDir, uLightColor, uAmbient, uRectSize, uRadius;
+    GLint uMvp, uNormalMat, uUvTransform, uTex, uColor, uLit, uLightDir, uLightColor, uAmbient, uRectSize,
+        uRadius;
     GLuint white = 0;
     GLuint particleVao = 0, particleVbo = 0;
     size_t particleCapacity = 0;
@@ -129,8 +130,10 @@ void GlBackend::Impl::Init() {
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) Log::Error("render: shader program does not link");
     auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
-    uMvp = loc("uMvp"), uNormalMat = loc("uNormalMat"), uUvTransform = loc("uUvTransform"), uTex = loc("uTex");
-    uColor = loc("uColor"), uLit = loc("uLit"), uLightDir = loc("uLightDir"), uLightColor = loc("uLightColor");
+    uMvp = loc("uMvp"), uNormalMat = loc("uNormalMat"), uUvTransform = loc("uUvTransform"),
+    uTex = loc("uTex");
+    uColor = loc("uColor"), uLit = loc("uLit"), uLightDir = loc("uLightDir"),
+    uLightColor = loc("uLightColor");
     uAmbient = loc("uAmbient"), uRectSize = loc("uRectSize"), uRadius = loc("uRadius");
 
     glGenTextures(1, &white);
@@ -145,11 +148,14 @@ void GlBackend::Impl::Init() {
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, position));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          (void*)offsetof(ParticleVertex, position));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, uv));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          (void*)offsetof(ParticleVertex, uv));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, color));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          (void*)offsetof(ParticleVertex, color));
     glBindVertexArray(0);
 
     current = this;
@@ -215,7 +221,8 @@ GLuint GlBackend::Impl::TextureName(Texture2D* t) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->Pixels());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->Pixels());
         t->TakeChangedRect();
         t->gpuHandle = name;
         textures.insert(t);
@@ -231,7 +238,8 @@ GLuint GlBackend::Impl::TextureName(Texture2D* t) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, t->Width());
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, t->Pixels());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        t->Pixels());
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
@@ -276,8 +284,8 @@ const GlBackend::Impl::MeshGpu& GlBackend::Impl::MeshFor(Mesh* m) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(Vertex)), m->vertices.data(),
                      GL_STATIC_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * sizeof(uint32_t)), m->indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * sizeof(uint32_t)),
+                     m->indices.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         g.count = GLsizei(m->indices.size());
         m->gpuVersion = m->Version();
@@ -307,7 +315,8 @@ void GlBackend::Impl::EnsureTarget(int w, int h, int samples) {
     depth = makeRbo(GL_DEPTH_COMPONENT24, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("render: offscreen target incomplete");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("render: offscreen target incomplete");
     if (samples > 0) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -330,7 +339,8 @@ void GlBackend::Impl::EnsureTarget(int w, int h, int samples) {
     targetW = w, targetH = h, targetSamples = samples;
 }
 
-void GlBackend::Impl::DrawItem(const pb::DrawItem& d, const glm::mat4& viewProj, const LightState& light, bool ui) {
+void GlBackend::Impl::DrawItem(const pb::DrawItem& d, const glm::mat4& viewProj, const LightState& light,
+                               bool ui) {
     glm::mat4 mvp = viewProj * d.model;
     glUniformMatrix4fv(uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
     glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(d.model));
@@ -477,7 +487,8 @@ std::shared_ptr<Texture2D> GlBackend::Capture(const RenderFrame& frame) {
     // GL rows come bottom-up; pictures keep row 0 at the top.
     auto image = std::make_shared<Texture2D>(w, h);
     size_t stride = size_t(w) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(image->Pixels() + size_t(y) * stride, rows.data() + size_t(h - 1 - y) * stride, stride);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image->Pixels() + size_t(y) * stride, rows.data() + size_t(h - 1 - y) * stride, stride);
     image->MarkAllChanged();
     return image;
 }

@@ -15,12 +15,12 @@ class Material {
 public:
     std::string name;
     Color color = Color::White();
-    TexturePtr mainTexture;                 // none: plain color
-    glm::vec2 mainTextureScale{1, 1};       // uv = mesh uv * scale + offset
+    TexturePtr mainTexture;            // none: plain color
+    glm::vec2 mainTextureScale{1, 1};  // uv = mesh uv * scale + offset
     glm::vec2 mainTextureOffset{0, 0};
-    bool lit = true;                        // shaded by the directional light
-    bool transparent = false;               // blended, drawn after opaque things, back to front
-    bool doubleSided = false;               // no back-face culling
+    bool lit = true;           // shaded by the directional light
+    bool transparent = false;  // blended, drawn after opaque things, back to front
+    bool doubleSided = false;  // no back-face culling
 
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
 

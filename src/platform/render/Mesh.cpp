@@ -24,13 +24,15 @@ void Mesh::OrientToNormals() {
 
 glm::vec3 Mesh::BoundsMin() const {
     glm::vec3 m(0);
-    for (size_t i = 0; i < vertices.size(); ++i) m = i ? glm::min(m, vertices[i].position) : vertices[i].position;
+    for (size_t i = 0; i < vertices.size(); ++i)
+        m = i ? glm::min(m, vertices[i].position) : vertices[i].position;
     return m;
 }
 
 glm::vec3 Mesh::BoundsMax() const {
     glm::vec3 m(0);
-    for (size_t i = 0; i < vertices.size(); ++i) m = i ? glm::max(m, vertices[i].position) : vertices[i].position;
+    for (size_t i = 0; i < vertices.size(); ++i)
+        m = i ? glm::max(m, vertices[i].position) : vertices[i].position;
     return m;
 }
 
@@ -87,7 +89,8 @@ void AddRevolution(Mesh& m, const std::vector<Ring>& rings, int segments) {
             float a = u * 2 * kPi;
             glm::vec3 dir(std::sin(a), 0, -std::cos(a));  // starts facing the camera
             m.vertices.push_back({dir * r.radius + glm::vec3(0, r.y, 0),
-                                  glm::normalize(dir * r.normal.x + glm::vec3(0, r.normal.y, 0)), {u, r.v}});
+                                  glm::normalize(dir * r.normal.x + glm::vec3(0, r.normal.y, 0)),
+                                  {u, r.v}});
         }
     }
     auto stride = uint32_t(segments + 1);

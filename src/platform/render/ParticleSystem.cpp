@@ -36,7 +36,9 @@ void ParticleSystem::OnDisable() {
     particles.clear();
 }
 
-void ParticleSystem::Update() { Simulate(Time::DeltaTime()); }
+void ParticleSystem::Update() {
+    Simulate(Time::DeltaTime());
+}
 
 void ParticleSystem::Play() {
     if (randomSeed) rng.seed(randomSeed);
@@ -44,12 +46,17 @@ void ParticleSystem::Play() {
     cycleTime = 0;
     rateCarry = 0;
     burstsDone = 0;
-    std::stable_sort(bursts.begin(), bursts.end(), [](const Burst& a, const Burst& b) { return a.time < b.time; });
+    std::stable_sort(bursts.begin(), bursts.end(),
+                     [](const Burst& a, const Burst& b) { return a.time < b.time; });
 }
 
-void ParticleSystem::Stop() { playing = false; }
+void ParticleSystem::Stop() {
+    playing = false;
+}
 
-void ParticleSystem::Clear() { particles.clear(); }
+void ParticleSystem::Clear() {
+    particles.clear();
+}
 
 bool ParticleSystem::EmissionLeft() const {
     if (!playing) return false;
@@ -60,7 +67,9 @@ bool ParticleSystem::EmissionLeft() const {
     return false;
 }
 
-bool ParticleSystem::IsAlive() const { return !particles.empty() || EmissionLeft(); }
+bool ParticleSystem::IsAlive() const {
+    return !particles.empty() || EmissionLeft();
+}
 
 float ParticleSystem::Pick(Range r) {
     if (r.max <= r.min) return r.min;
@@ -70,7 +79,8 @@ float ParticleSystem::Pick(Range r) {
 void ParticleSystem::Emit(int count) {
     glm::mat4 world = transform()->LocalToWorldMatrix();
     glm::vec3 origin(world[3]);
-    glm::vec3 axis = glm::normalize(glm::mat3(world) * (glm::length(direction) > 0 ? direction : glm::vec3(0, 1, 0)));
+    glm::vec3 axis =
+        glm::normalize(glm::mat3(world) * (glm::length(direction) > 0 ? direction : glm::vec3(0, 1, 0)));
     // Two directions across the axis, for the cone.
     glm::vec3 side = std::abs(axis.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
     glm::vec3 u = glm::normalize(glm::cross(axis, side)), v = glm::cross(axis, u);
@@ -121,7 +131,8 @@ void ParticleSystem::Simulate(float dt) {
     cycleTime += dt;
     for (;;) {
         float until = std::min(cycleTime, d);
-        while (burstsDone < bursts.size() && bursts[burstsDone].time <= until) Emit(bursts[burstsDone++].count);
+        while (burstsDone < bursts.size() && bursts[burstsDone].time <= until)
+            Emit(bursts[burstsDone++].count);
         if (cycleTime < d) break;
         if (!loop) {
             playing = false;

@@ -22,38 +22,38 @@ public:
     // Emission
     float duration = 1;
     bool loop = false;
-    bool playOnAwake = true;   // plays each time it is enabled
-    float rateOverTime = 0;    // particles per second
+    bool playOnAwake = true;  // plays each time it is enabled
+    float rateOverTime = 0;   // particles per second
     std::vector<Burst> bursts;
     int maxParticles = 1000;
 
     // Each particle at birth
     Range startLifetime{1, 1};
     Range startSpeed{3, 5};
-    Range startSize{0.2f, 0.3f};    // scene units across
-    Range startRotation{0, 0};      // degrees
-    Range angularVelocity{0, 0};    // degrees per second
+    Range startSize{0.2f, 0.3f};  // scene units across
+    Range startRotation{0, 0};    // degrees
+    Range angularVelocity{0, 0};  // degrees per second
     Color startColor = Color::White();
     Color startColorMax = Color::White();  // with randomColor, each particle picks between the two
     bool randomColor = false;
-    glm::vec3 direction{0, 1, 0};   // local, the centre of the emission cone
-    float spreadAngle = 180;        // half-angle of the cone in degrees; 180 emits everywhere
-    float shapeRadius = 0;          // particles start within this distance of the origin
+    glm::vec3 direction{0, 1, 0};  // local, the centre of the emission cone
+    float spreadAngle = 180;       // half-angle of the cone in degrees; 180 emits everywhere
+    float shapeRadius = 0;         // particles start within this distance of the origin
 
     // Over each particle's life
-    float gravityModifier = 0;      // 1 = 9.81 units/s^2 downwards
-    float drag = 0;                 // fraction of speed lost per second
-    bool fadeOut = true;            // alpha falls to 0 over the last part of life
-    bool shrink = false;            // size falls to 0 over the life
+    float gravityModifier = 0;  // 1 = 9.81 units/s^2 downwards
+    float drag = 0;             // fraction of speed lost per second
+    bool fadeOut = true;        // alpha falls to 0 over the last part of life
+    bool shrink = false;        // size falls to 0 over the life
 
-    SpritePtr sprite;               // none: a soft disc
-    uint32_t randomSeed = 0;        // not 0: every Play() repeats the same particles
+    SpritePtr sprite;         // none: a soft disc
+    uint32_t randomSeed = 0;  // not 0: every Play() repeats the same particles
 
     ParticleSystem();
 
-    void Play();         // starts a new cycle from the beginning
-    void Stop();         // stops emitting; live particles run out
-    void Clear();        // removes every live particle
+    void Play();   // starts a new cycle from the beginning
+    void Stop();   // stops emitting; live particles run out
+    void Clear();  // removes every live particle
     void Emit(int count);
     bool IsPlaying() const { return playing; }
     // Live particles, or emission still to come.

@@ -19,7 +19,8 @@ bool WritePngFile(const std::string& path, const Texture2D& image) {
     ihdr.bit_depth = 8;
     ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     spng_set_ihdr(ctx.get(), &ihdr);
-    int err = spng_encode_image(ctx.get(), image.Pixels(), image.ByteSize(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    int err =
+        spng_encode_image(ctx.get(), image.Pixels(), image.ByteSize(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     if (err) {
         Log::Error("png: cannot encode " + path + ": " + spng_strerror(err));
         return false;

@@ -20,21 +20,21 @@ enum class DrawKind { Mesh, Sprite, Text, Particles, UiImage, UiRawImage, UiText
 // nothing, so tests read these to see what would be on screen.
 struct DrawItem {
     DrawKind kind = DrawKind::Mesh;
-    Ref<Component> source;            // the renderer or UI element
-    glm::mat4 model{1};               // mesh space to world (3D), unit quad to screen pixels (UI)
-    MeshPtr mesh;                     // none: the unit quad, -0.5..0.5 in x and y
-    TexturePtr texture;               // none: plain white
+    Ref<Component> source;  // the renderer or UI element
+    glm::mat4 model{1};     // mesh space to world (3D), unit quad to screen pixels (UI)
+    MeshPtr mesh;           // none: the unit quad, -0.5..0.5 in x and y
+    TexturePtr texture;     // none: plain white
     Color color;
     glm::vec4 uvTransform{1, 1, 0, 0};  // uv * xy + zw
     bool lit = false;
     bool transparent = false;
     bool doubleSided = false;
-    bool mirrored = false;            // negative determinant: faces wind the other way
+    bool mirrored = false;  // negative determinant: faces wind the other way
     int sortingOrder = 0;
-    float depth = 0;                  // distance along the camera's view (3D)
-    glm::vec2 rectSize{0};            // UI: the rectangle in canvas units, for rounded corners
-    float cornerRadius = 0;           // UI: canvas units
-    uint32_t firstVertex = 0;         // particles: range in RenderFrame::particleVertices
+    float depth = 0;           // distance along the camera's view (3D)
+    glm::vec2 rectSize{0};     // UI: the rectangle in canvas units, for rounded corners
+    float cornerRadius = 0;    // UI: canvas units
+    uint32_t firstVertex = 0;  // particles: range in RenderFrame::particleVertices
     uint32_t vertexCount = 0;
 };
 
@@ -46,7 +46,7 @@ struct ParticleVertex {
 
 struct LightState {
     bool present = false;
-    glm::vec3 direction{0, -1, 0};    // the way the light shines, world space
+    glm::vec3 direction{0, -1, 0};  // the way the light shines, world space
     Color color = Color::White();
     float intensity = 1;
     Color ambient;

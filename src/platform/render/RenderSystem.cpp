@@ -29,7 +29,9 @@ void RenderSystem::Add(Renderer* r) {
     if (std::find(renderers.begin(), renderers.end(), r) == renderers.end()) renderers.push_back(r);
 }
 
-void RenderSystem::Remove(Renderer* r) { std::erase(renderers, r); }
+void RenderSystem::Remove(Renderer* r) {
+    std::erase(renderers, r);
+}
 
 void RenderSystem::OnEngineReset() {
     frame.Clear();

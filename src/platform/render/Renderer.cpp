@@ -26,8 +26,12 @@ void Renderer::SetSharedMaterial(MaterialPtr m) {
     ownsInstance = false;
 }
 
-void Renderer::OnEnable() { RenderSystem::Get().Add(this); }
-void Renderer::OnDisable() { RenderSystem::Get().Remove(this); }
+void Renderer::OnEnable() {
+    RenderSystem::Get().Add(this);
+}
+void Renderer::OnDisable() {
+    RenderSystem::Get().Remove(this);
+}
 
 DrawItem Renderer::BaseItem(DrawKind kind) const {
     DrawItem item;
@@ -38,7 +42,9 @@ DrawItem Renderer::BaseItem(DrawKind kind) const {
 }
 
 namespace {
-float ViewDepth(const ViewInfo& view, glm::vec3 world) { return glm::dot(world - view.position, view.forward); }
+float ViewDepth(const ViewInfo& view, glm::vec3 world) {
+    return glm::dot(world - view.position, view.forward);
+}
 
 MaterialPtr DefaultLit() {
     static MaterialPtr m = [] {
@@ -50,7 +56,9 @@ MaterialPtr DefaultLit() {
 }
 }  // namespace
 
-MeshRenderer::MeshRenderer() { material = DefaultLit(); }
+MeshRenderer::MeshRenderer() {
+    material = DefaultLit();
+}
 
 void MeshRenderer::Collect(std::vector<DrawItem>& out, RenderFrame&, const ViewInfo& view) {
     if (!mesh || !material) return;

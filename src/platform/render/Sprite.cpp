@@ -42,34 +42,45 @@ SpritePtr Sprite::FromTexture(TexturePtr texture, float pixelsPerUnit) {
 }
 
 SpritePtr Sprite::Circle() {
-    static SpritePtr s = Make("Circle",
-                              FromDistance(kSize, kSize, [](float x, float y) {
-                                  return std::hypot(x - kSize / 2.0f, y - kSize / 2.0f) - (kSize / 2.0f - 1);
-                              }, 1.5f),
-                              kSize);
+    static SpritePtr s =
+        Make("Circle",
+             FromDistance(
+                 kSize, kSize,
+                 [](float x, float y) {
+                     return std::hypot(x - kSize / 2.0f, y - kSize / 2.0f) - (kSize / 2.0f - 1);
+                 },
+                 1.5f),
+             kSize);
     return s;
 }
 
 SpritePtr Sprite::Disc() {
     static SpritePtr s = Make("Disc",
-                              FromDistance(kSize, kSize, [](float x, float y) {
-                                  float r = std::hypot(x - kSize / 2.0f, y - kSize / 2.0f) / (kSize / 2.0f);
-                                  // smooth fall-off from the centre to the rim
-                                  float a = std::clamp(1 - r, 0.0f, 1.0f);
-                                  a = a * a * (3 - 2 * a);
-                                  return 0.5f - a;
-                              }, 1.0f),
+                              FromDistance(
+                                  kSize, kSize,
+                                  [](float x, float y) {
+                                      float r =
+                                          std::hypot(x - kSize / 2.0f, y - kSize / 2.0f) / (kSize / 2.0f);
+                                      // smooth fall-off from the centre to the rim
+                                      float a = std::clamp(1 - r, 0.0f, 1.0f);
+                                      a = a * a * (3 - 2 * a);
+                                      return 0.5f - a;
+                                  },
+                                  1.0f),
                               kSize);
     return s;
 }
 
 SpritePtr Sprite::Ring() {
     static SpritePtr s = Make("Ring",
-                              FromDistance(kSize, kSize, [](float x, float y) {
-                                  float r = std::hypot(x - kSize / 2.0f, y - kSize / 2.0f);
-                                  float mid = kSize / 2.0f - 1 - kSize * 0.05f;
-                                  return std::abs(r - mid) - kSize * 0.05f;
-                              }, 1.5f),
+                              FromDistance(
+                                  kSize, kSize,
+                                  [](float x, float y) {
+                                      float r = std::hypot(x - kSize / 2.0f, y - kSize / 2.0f);
+                                      float mid = kSize / 2.0f - 1 - kSize * 0.05f;
+                                      return std::abs(r - mid) - kSize * 0.05f;
+                                  },
+                                  1.5f),
                               kSize);
     return s;
 }
@@ -84,10 +95,13 @@ SpritePtr Sprite::RoundedRect(int width, int height, int radius) {
     auto key = std::make_tuple(width, height, radius);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     float hw = width / 2.0f, hh = height / 2.0f, r = float(std::min({radius, width / 2, height / 2}));
-    auto tex = FromDistance(width, height, [=](float x, float y) {
-        float qx = std::abs(x - hw) - (hw - r), qy = std::abs(y - hh) - (hh - r);
-        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
-    }, 1.5f);
+    auto tex = FromDistance(
+        width, height,
+        [=](float x, float y) {
+            float qx = std::abs(x - hw) - (hw - r), qy = std::abs(y - hh) - (hh - r);
+            return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+        },
+        1.5f);
     auto s = Make("RoundedRect", tex, float(std::max(width, height)));
     cache[key] = s;
     return s;

@@ -23,10 +23,10 @@ struct Sprite {
     static std::shared_ptr<Sprite> FromTexture(TexturePtr texture, float pixelsPerUnit = 100);
 
     // Generated white shapes (tint them with a color), one unit across; shared, do not change.
-    static std::shared_ptr<Sprite> Circle();      // filled, crisp edge
-    static std::shared_ptr<Sprite> Disc();        // filled, soft edge fading out (glows, particles)
-    static std::shared_ptr<Sprite> Ring();        // outline, a tenth of the diameter thick
-    static std::shared_ptr<Sprite> Square();      // plain
+    static std::shared_ptr<Sprite> Circle();  // filled, crisp edge
+    static std::shared_ptr<Sprite> Disc();    // filled, soft edge fading out (glows, particles)
+    static std::shared_ptr<Sprite> Ring();    // outline, a tenth of the diameter thick
+    static std::shared_ptr<Sprite> Square();  // plain
     // Rounded rectangle; radius in pixels of a texture of width x height.
     static std::shared_ptr<Sprite> RoundedRect(int width, int height, int radius);
 };

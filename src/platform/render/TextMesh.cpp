@@ -13,7 +13,8 @@ TextMesh::TextMesh() {
 
 void TextMesh::Layout() {
     FontPtr f = font ? font : Font::Default();
-    if (raster.texture && rasterText == text && rasterSize == fontSize && rasterAlign == alignment && rasterFont == f)
+    if (raster.texture && rasterText == text && rasterSize == fontSize && rasterAlign == alignment &&
+        rasterFont == f)
         return;
     raster = text.empty() ? TextRaster{} : f->Render(text, fontSize, alignment);
     rasterText = text;

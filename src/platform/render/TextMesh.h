@@ -11,11 +11,11 @@ class TextMesh : public Renderer {
 public:
     std::string text;
     Color color = Color::White();
-    float characterSize = 1;   // height of one line in scene units (before the object's scale)
-    int fontSize = 64;         // raster size in pixels: sharpness only
+    float characterSize = 1;  // height of one line in scene units (before the object's scale)
+    int fontSize = 64;        // raster size in pixels: sharpness only
     TextAnchor anchor = TextAnchor::MiddleCenter;
     TextAlignment alignment = TextAlignment::Center;
-    FontPtr font;              // none: the default font
+    FontPtr font;  // none: the default font
 
     TextMesh();
     // Width and height in local units of the laid-out text.

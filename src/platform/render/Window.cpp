@@ -11,6 +11,13 @@ std::unique_ptr<Window> Window::Open(const Options& o) {
         Log::Error(std::string("window: cannot start video: ") + SDL_GetError());
         return nullptr;
     }
+    // Keep the GL driver loaded for the whole process: unloading it with the last window only
+    // leaves the driver's own allocations unreachable, and the next window loads it again.
+    static bool driverLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!driverLoaded) {
+        Log::Error(std::string("window: cannot load OpenGL ES: ") + SDL_GetError());
+        return nullptr;
+    }
     std::unique_ptr<Window> w(new Window());
     w->hidden = o.hidden;
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -50,7 +57,9 @@ Window::~Window() {
     if (window) SDL_DestroyWindow(window);
 }
 
-uint32_t Window::Id() const { return SDL_GetWindowID(window); }
+uint32_t Window::Id() const {
+    return SDL_GetWindowID(window);
+}
 
 glm::ivec2 Window::DrawableSize() const {
     int w = 0, h = 0;
@@ -64,7 +73,11 @@ glm::ivec2 Window::Size() const {
     return {w, h};
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window); }
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(window, context); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window);
+}
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(window, context);
+}
 
 }  // namespace pb

@@ -14,11 +14,11 @@ class Window {
 public:
     struct Options {
         std::string title = "Print Book";
-        int width = 540;   // window points
+        int width = 540;  // window points
         int height = 960;
         bool hidden = false;
         bool vsync = true;
-        int samples = 4;   // multisampling of a visible window; 0 for none
+        int samples = 4;  // multisampling of a visible window; 0 for none
     };
 
     // nullptr (and one log line) when no window or context can be had.

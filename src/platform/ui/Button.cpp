@@ -4,7 +4,9 @@
 
 namespace pb {
 
-void Button::AddListener(std::function<void()> listener) { bound.push_back(onClick.Connect(std::move(listener))); }
+void Button::AddListener(std::function<void()> listener) {
+    bound.push_back(onClick.Connect(std::move(listener)));
+}
 
 Graphic* Button::TargetGraphic() const {
     if (Graphic* g = targetGraphic.Get()) return g;

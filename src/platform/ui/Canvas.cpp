@@ -25,9 +25,15 @@ float Canvas::ScaleFactor() const {
     return 1;
 }
 
-glm::vec2 Canvas::Size() const { return glm::vec2(Screen::Width(), Screen::Height()) / ScaleFactor(); }
+glm::vec2 Canvas::Size() const {
+    return glm::vec2(Screen::Width(), Screen::Height()) / ScaleFactor();
+}
 
-void Canvas::OnEnable() { UiSystem::Get().canvases.push_back(this); }
-void Canvas::OnDisable() { std::erase(UiSystem::Get().canvases, this); }
+void Canvas::OnEnable() {
+    UiSystem::Get().canvases.push_back(this);
+}
+void Canvas::OnDisable() {
+    std::erase(UiSystem::Get().canvases, this);
+}
 
 }  // namespace pb

@@ -9,9 +9,12 @@
 
 namespace pb {
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform());
+}
 
-DrawItem Graphic::QuadItem(DrawKind kind, const UiPlacement& place, glm::vec2 min, glm::vec2 size, Color tint) const {
+DrawItem Graphic::QuadItem(DrawKind kind, const UiPlacement& place, glm::vec2 min, glm::vec2 size,
+                           Color tint) const {
     DrawItem item;
     item.kind = kind;
     item.source = this;
@@ -28,7 +31,8 @@ void Image::Collect(std::vector<DrawItem>& out, const UiPlacement& place, Color 
     glm::vec2 min = place.RectMin(), size = place.size;
     if (preserveAspect && sprite && sprite->texture) {
         float aspect = float(sprite->texture->Width()) / float(sprite->texture->Height());
-        glm::vec2 fit = size.x / size.y > aspect ? glm::vec2(size.y * aspect, size.y) : glm::vec2(size.x, size.x / aspect);
+        glm::vec2 fit = size.x / size.y > aspect ? glm::vec2(size.y * aspect, size.y)
+                                                 : glm::vec2(size.x, size.x / aspect);
         min += (size - fit) * place.pivot;
         size = fit;
     }
@@ -52,11 +56,13 @@ void RawImage::Collect(std::vector<DrawItem>& out, const UiPlacement& place, Col
 
 const TextRaster& Text::Layout(int pixelSize, int wrapPixels) {
     FontPtr f = font ? font : Font::Default();
-    if (rasterText == text && rasterSize == pixelSize && rasterWrap == wrapPixels && rasterAlign == alignment &&
-        rasterFont == f)
+    if (rasterText == text && rasterSize == pixelSize && rasterWrap == wrapPixels &&
+        rasterAlign == alignment && rasterFont == f)
         return raster;
     float col = AnchorX(alignment);
-    TextAlignment align = col < 0.25f ? TextAlignment::Left : col > 0.75f ? TextAlignment::Right : TextAlignment::Center;
+    TextAlignment align = col < 0.25f   ? TextAlignment::Left
+                          : col > 0.75f ? TextAlignment::Right
+                                        : TextAlignment::Center;
     raster = text.empty() ? TextRaster{} : f->Render(text, pixelSize, align, wrapPixels);
     rasterText = text;
     rasterSize = pixelSize;
@@ -81,7 +87,8 @@ void Text::Collect(std::vector<DrawItem>& out, const UiPlacement& place, Color t
     if (!r.texture) return;
     glm::vec2 size = glm::vec2(r.texture->Width(), r.texture->Height()) / scale;
     glm::vec2 min = place.RectMin();
-    glm::vec2 at(min.x + (place.size.x - size.x) * AnchorX(alignment), min.y + (place.size.y - size.y) * AnchorY(alignment));
+    glm::vec2 at(min.x + (place.size.x - size.x) * AnchorX(alignment),
+                 min.y + (place.size.y - size.y) * AnchorY(alignment));
     // Whole pixels keep glyphs sharp when the element is not turned or scaled.
     glm::vec4 screen = place.toScreen * glm::vec4(at, 0, 1);
     glm::vec2 snapped = glm::round(glm::vec2(screen));

@@ -31,7 +31,8 @@ public:
     virtual void Collect(std::vector<DrawItem>& out, const UiPlacement& place, Color tint) = 0;
 
 protected:
-    DrawItem QuadItem(DrawKind kind, const UiPlacement& place, glm::vec2 min, glm::vec2 size, Color tint) const;
+    DrawItem QuadItem(DrawKind kind, const UiPlacement& place, glm::vec2 min, glm::vec2 size,
+                      Color tint) const;
 };
 
 // A sprite or a plain rectangle, tinted, optionally with rounded corners.
@@ -60,8 +61,8 @@ public:
     std::string text;
     int fontSize = 60;  // canvas units
     TextAnchor alignment = TextAnchor::MiddleCenter;
-    bool wrap = true;   // break lines at the rectangle's width
-    FontPtr font;       // none: the default font
+    bool wrap = true;  // break lines at the rectangle's width
+    FontPtr font;      // none: the default font
 
     // Size in canvas units of the text on one line per '\n', at a canvas scale.
     glm::vec2 PreferredSize(float canvasScale = 1);

@@ -26,11 +26,13 @@ namespace {
 
 bool UnderAnotherCanvas(const Canvas* c) {
     for (Transform* t = c->transform()->Parent(); t; t = t->Parent())
-        if (Canvas* other = t->gameObject()->GetComponent<Canvas>(); other && other->IsActiveAndEnabled()) return true;
+        if (Canvas* other = t->gameObject()->GetComponent<Canvas>(); other && other->IsActiveAndEnabled())
+            return true;
     return false;
 }
 
-void VisitChildren(GameObject* object, const UiPlacement& place, const std::function<void(GameObject*, const UiPlacement&)>& visit) {
+void VisitChildren(GameObject* object, const UiPlacement& place,
+                   const std::function<void(GameObject*, const UiPlacement&)>& visit) {
     for (Transform* child : object->transform()->Children()) {
         auto* rt = dynamic_cast<RectTransform*>(child);
         GameObject* go = child->gameObject();
@@ -39,7 +41,8 @@ void VisitChildren(GameObject* object, const UiPlacement& place, const std::func
         rt->ComputeRect(place.size, place.pivot, min, size);
         glm::vec2 pivotPos = min + rt->pivot * size + glm::vec2(rt->LocalPosition());
         UiPlacement p;
-        p.toScreen = glm::translate(place.toScreen, glm::vec3(pivotPos, 0)) * glm::mat4_cast(rt->LocalRotation());
+        p.toScreen =
+            glm::translate(place.toScreen, glm::vec3(pivotPos, 0)) * glm::mat4_cast(rt->LocalRotation());
         p.toScreen = glm::scale(p.toScreen, rt->LocalScale());
         p.size = size;
         p.pivot = rt->pivot;
@@ -55,14 +58,16 @@ void UiSystem::Visit(const Visitor& visit) const {
     std::vector<Canvas*> order;
     for (Canvas* c : canvases)
         if (!UnderAnotherCanvas(c)) order.push_back(c);
-    std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : order) {
         UiPlacement root;
         float scale = c->ScaleFactor();
         root.canvasScale = scale;
         root.size = c->Size();
         root.pivot = {0.5f, 0.5f};
-        root.toScreen = glm::translate(glm::mat4(1), glm::vec3(Screen::Width() / 2.0f, Screen::Height() / 2.0f, 0));
+        root.toScreen =
+            glm::translate(glm::mat4(1), glm::vec3(Screen::Width() / 2.0f, Screen::Height() / 2.0f, 0));
         root.toScreen = glm::scale(root.toScreen, glm::vec3(scale, scale, 1));
         visit(c->gameObject(), root);
         VisitChildren(c->gameObject(), root, visit);
@@ -73,7 +78,8 @@ std::vector<UiSystem::Element> UiSystem::Elements() const {
     std::vector<Element> out;
     Visit([&](GameObject* go, const UiPlacement& place) {
         for (auto& c : go->Components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled()) out.push_back({g, place});
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled())
+                out.push_back({g, place});
     });
     return out;
 }

@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <filesystem>
+
 #include <SDL.h>
 
 #include <charconv>
@@ -192,7 +194,14 @@ int App::Run(const AppOptions& o) {
     if (!engine.Scenes().HasScene(scene)) {
         pb::Log::Error("no scene to run: " + (scene.empty() ? std::string("none registered") : scene));
     } else if (OpenOutput()) {
-        pb::Storage::Open(options.dataDir.empty() ? pb::Storage::DefaultDataDir() : options.dataDir);
+        std::string dataDir = options.dataDir.empty() ? pb::Storage::DefaultDataDir() : options.dataDir;
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        // One earlier log is kept, so the file never grows without bound.
+        std::string logPath = dataDir + "/printbook.log";
+        if (std::filesystem::file_size(logPath, ec) > (1u << 20) && !ec) std::filesystem::rename(logPath, logPath + ".1", ec);
+        if (!pb::Log::OpenFile(logPath)) pb::Log::Warning("cannot write the log file in " + dataDir);
+        pb::Storage::Open(dataDir);
         pb::Audio::Open();
         // The screen size is known before the scene's components wake up.
         if (pb::Scene* s = engine.Scenes().LoadScene(scene); s && options.autoplay > 0) {
@@ -205,6 +214,7 @@ int App::Run(const AppOptions& o) {
     engine.Reset();
     pb::Storage::Close();
     pb::Audio::Close();
+    pb::Log::CloseFile();
     // Scenes are gone; the window and its GL context can go now. SDL itself stays up until
     // the process ends, so the GL driver is never unloaded under its own allocations.
     pump.reset();

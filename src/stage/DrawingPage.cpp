@@ -18,5 +18,9 @@ void DrawingPage::ResetCanvas() {
     }
     canvas->name = gameObject()->name;
     if (auto* renderer = gameObject()->GetComponent<pb::MeshRenderer>()) renderer->GetMaterial()->mainTexture = canvas;
-    if (auto* surface = gameObject()->GetComponentInChildren<pb::PaintableSurface>(true)) surface->texture = canvas;
+    if (auto* surface = gameObject()->GetComponentInChildren<pb::PaintableSurface>(true)) {
+        surface->texture = canvas;
+        // The page's lines stay on top of the paint, as on a coloring page.
+        surface->ink = lineArt && lineArt->Width() == width && lineArt->Height() == height ? lineArt : nullptr;
+    }
 }

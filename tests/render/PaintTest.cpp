@@ -132,6 +132,20 @@ TEST_F(PaintFixture, BreakStrokeLeavesAGap) {
     EXPECT_EQ(At(Texel({0, 0.5f})), kWhite);
 }
 
+TEST_F(PaintFixture, InkStaysOnTopOfThePaint) {
+    // A page with a dark line down the middle, painted across.
+    auto ink = std::make_shared<pb::Texture2D>(256, 256, kWhite);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 126; x < 130; ++x) ink->SetPixel(x, y, {20, 20, 30, 255});
+    surface->texture->SetPixels(ink->Pixels());
+    surface->ink = ink;
+    BrushAt(-0.5f, 0);
+    BrushAt(0.5f, 0);
+    EXPECT_EQ(At(Texel({-0.25f, 0})), kRed);
+    EXPECT_EQ(At({127.5f, 128}), (Color32{20, 0, 0, 255}));  // the line shows through, darkened by red
+    EXPECT_EQ(At(Texel({0.25f, 0})), kRed);
+}
+
 TEST_F(PaintFixture, StrokesOffThePageAreClippedAndComeBack) {
     struct Case {
         const char* name;

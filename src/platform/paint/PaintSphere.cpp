@@ -23,6 +23,7 @@ StrokeStyle PaintSphere::StyleOn(const PaintableSurface& surface) const {
     float texelH = world.y / float(surface.texture->Height());
     style.radius = radius / texelW;
     style.aspect = texelH / texelW;
+    style.ink = surface.ink.get();
     return style;
 }
 

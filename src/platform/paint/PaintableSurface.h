@@ -30,6 +30,7 @@ struct PaintHitInfo {
 class PaintableSurface : public Component {
 public:
     std::shared_ptr<RenderTexture> texture;  // the page material's main texture
+    std::shared_ptr<const Texture2D> ink;    // lines that paint never covers (same size), or none
     glm::vec2 size{1, 1};                    // local units
     glm::vec2 center{0, 0};                  // local position of the rectangle's centre
 

@@ -59,6 +59,16 @@ void BlendRun(uint8_t* __restrict pixels, const uint8_t* __restrict under, const
     }
 }
 
+// The same, then each byte held at or below the ink's, so lines stay on top of the paint.
+void BlendRunUnderInk(uint8_t* __restrict pixels, const uint8_t* __restrict under, const uint8_t* __restrict k,
+                      const uint8_t* __restrict paint, const uint8_t* __restrict ink, int bytes) {
+    for (int j = 0; j < bytes; ++j) {
+        uint16_t x = uint16_t(under[j] * (255 - k[j]) + paint[j] * k[j] + 128);
+        uint8_t v = uint8_t((x + (x >> 8)) >> 8);
+        pixels[j] = v < ink[j] ? v : ink[j];
+    }
+}
+
 // floor/ceil results as indices in [lo, hi], whatever the float's size (NaN gives lo).
 inline int ClampToInt(float v, int lo, int hi) {
     if (!(v > float(lo))) return lo;
@@ -170,6 +180,8 @@ TexRect StrokeCanvas::PaintCapsule(RenderTexture& tex, uint32_t stroke, glm::vec
     }
 
     uint8_t* pixels = tex.Pixels();
+    const uint8_t* ink =
+        style.ink && style.ink->Width() == width && style.ink->Height() == height ? style.ink->Pixels() : nullptr;
     int rx0 = width, rx1 = 0, ry0 = height, ry1 = 0;
     for (size_t k = 0; k < spans.size(); ++k) {
         const RowSpan& span = spans[k];
@@ -184,8 +196,12 @@ TexRect StrokeCanvas::PaintCapsule(RenderTexture& tex, uint32_t stroke, glm::vec
         const int n = x1 - x0;
         CoverRow(pixels + at * 4, state.data() + at, base.data() + at, coverage.data(), n, span.lineFrom - x0,
                  span.lineTo - x0, span.aFirst ? toA : toB, toLine, span.aFirst ? toB : toA, cover);
-        BlendRun(pixels + at * 4, reinterpret_cast<const uint8_t*>(base.data() + at),
-                 reinterpret_cast<const uint8_t*>(coverage.data()), paint.data(), 4 * n);
+        const auto* under = reinterpret_cast<const uint8_t*>(base.data() + at);
+        const auto* cov = reinterpret_cast<const uint8_t*>(coverage.data());
+        if (ink)
+            BlendRunUnderInk(pixels + at * 4, under, cov, paint.data(), ink + at * 4, 4 * n);
+        else
+            BlendRun(pixels + at * 4, under, cov, paint.data(), 4 * n);
 
         texelsVisited += n;
         rx0 = std::min(rx0, x0), rx1 = std::max(rx1, x1);

@@ -15,6 +15,9 @@ struct StrokeStyle {
     float aspect = 1;    // world height of a texel / world width of a texel
     float hardness = 1;  // 0: soft to the centre, 1: hard with a one-texel antialiased rim
     Color32 color;       // rgb of the paint; a is its strength (255 covers fully)
+    // Ink that paint never covers (a coloring page's lines): each channel of a painted texel is
+    // kept at or below the ink's. Ignored unless it has the texture's size.
+    const Texture2D* ink = nullptr;
 };
 
 // Per-texture state that makes a stroke paint like one shape: every texel keeps the strongest

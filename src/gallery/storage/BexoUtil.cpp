@@ -41,9 +41,7 @@ pb::TexturePtr DecodePicture(std::string_view text, std::string& why) {
         why = "stored picture is not a PNG (" + error + ")";
         return nullptr;
     }
-    auto texture = std::make_shared<pb::Texture2D>(image.width, image.height);
-    texture->SetPixels(image.rgba.data());
-    return texture;
+    return pb::Texture2D::FromPixels(image.width, image.height, std::move(image.rgba));
 }
 
 pb::TexturePtr PictureOrBlank(pb::TexturePtr texture, const std::string& why, int idx) {

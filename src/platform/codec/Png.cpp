@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace pb {
@@ -104,7 +105,14 @@ std::vector<uint8_t> Png::Encode(const uint8_t* rgba, int width, int height, con
     }
     {
         std::vector<std::jthread> workers;
-        for (int i = 1; i < segCount; ++i) workers.emplace_back([&, i] { EncodeSegment(rgba, width, segs[i]); });
+        int started = 1;
+        try {
+            for (; started < segCount; ++started)
+                workers.emplace_back([&, i = started] { EncodeSegment(rgba, width, segs[i]); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the calling thread does the rest.
+        }
+        for (int i = started; i < segCount; ++i) EncodeSegment(rgba, width, segs[i]);
         EncodeSegment(rgba, width, segs[0]);
     }
 

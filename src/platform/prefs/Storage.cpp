@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -244,6 +245,7 @@ public:
     bool RefreshGoodCopyNow();
 
     bool TakeGoodCopy(sqlite3* source, std::string& why);
+    bool CopyTo(sqlite3* source, std::string& why);
     void WaitForBackground();
 
     std::string dir, dbPath, goodPath;
@@ -270,6 +272,8 @@ private:
     std::condition_variable wake, idle;
     bool stop = false, backupWanted = false, workerBusy = false;
     std::optional<SteadyClock::time_point> checkpointDue;
+    // Something was written (or a wanted copy was not taken yet) since the last good copy began.
+    std::atomic<bool> changedSinceCopy{false};
 };
 
 bool StorageImpl::OpenFiles(std::string& why) {
@@ -359,6 +363,8 @@ bool StorageImpl::OpenFiles(std::string& why) {
                        " secure values are stored; they cannot be read with it");
     }
     StartWorker();
+    // An existing database may hold more than the last copy (a run that ended without quitting).
+    changedSinceCopy = outcome == Storage::Outcome::Opened;
     if (outcome == Storage::Outcome::Opened && options.goodCopyAtOpen) {
         std::lock_guard lock(mutex);
         backupWanted = true;
@@ -368,7 +374,6 @@ bool StorageImpl::OpenFiles(std::string& why) {
 }
 
 bool StorageImpl::Configure(std::string& why) {
-    std::string mode;
     auto got = QueryText(db.get(), "PRAGMA journal_mode = WAL", why);
     if (!got || *got != "wal") {
         if (got) why = "cannot use WAL mode (" + *got + ")";
@@ -463,6 +468,13 @@ bool StorageImpl::BuildDatabase(sqlite3* from, std::string& why) {
 
 bool StorageImpl::TakeGoodCopy(sqlite3* source, std::string& why) {
     std::lock_guard lock(copyMutex);
+    bool wasChanged = changedSinceCopy.exchange(false);  // writes during the copy mark it again
+    bool ok = CopyTo(source, why);
+    if (!ok && wasChanged) changedSinceCopy = true;
+    return ok;
+}
+
+bool StorageImpl::CopyTo(sqlite3* source, std::string& why) {
     std::string tmp = goodPath + ".tmp";
     ::unlink(tmp.c_str());
     {
@@ -547,6 +559,7 @@ int StorageImpl::WalHook(void* self, sqlite3*, const char*, int pages) {
 }
 
 void StorageImpl::OnCommit(int pages) {
+    changedSinceCopy = true;
     if (!worker.joinable()) return;
     auto delay = pages >= kCheckpointPages ? SteadyClock::duration::zero()
                                            : std::chrono::duration_cast<SteadyClock::duration>(
@@ -577,7 +590,8 @@ void StorageImpl::Shutdown() {
         wake.notify_one();
         worker.join();
     }
-    if (options.goodCopyAtClose) RefreshGoodCopyNow();
+    // A clean quit: refresh the copy unless it already holds everything.
+    if (options.goodCopyAtClose && (changedSinceCopy || !Exists(goodPath))) RefreshGoodCopyNow();
     for (Stmt* s : {&plainGet, &plainSet, &plainDel, &secureGet, &secureSet, &secureDel}) s->Finalize();
     db.reset();  // the last connection checkpoints and removes the log
 }
@@ -802,6 +816,7 @@ std::unique_ptr<Storage> Storage::Create(const std::string& dir, const StorageOp
     auto impl = std::make_unique<StorageImpl>(dir, options);
     std::string why;
     if (!impl->OpenFiles(why)) {
+        impl->options.goodCopyAtClose = false;  // whatever it opened is not known to be good
         Log::Error("prefs: cannot use " + dir + " (" + why + "); values of this run will not be kept");
         impl = std::make_unique<StorageImpl>(dir, options);
         impl->OpenMemory();

@@ -254,6 +254,7 @@ public:
 
 private:
     bool Configure(std::string& why);
+    bool PrepareStatements();
     bool RestoreFromGoodCopy(std::string& why);
     bool BuildDatabase(sqlite3* from, std::string& why);
     std::string MoveAside();
@@ -274,6 +275,26 @@ private:
     std::optional<SteadyClock::time_point> checkpointDue;
     // Something was written (or a wanted copy was not taken yet) since the last good copy began.
     std::atomic<bool> changedSinceCopy{false};
+    // The log belongs to the main thread: the worker's lines wait here for the next store call.
+    std::vector<std::string> workerLines;
+    std::atomic<bool> hasWorkerLines{false};
+
+public:
+    void LogFromWorker(std::string line) {
+        std::lock_guard lock(mutex);
+        workerLines.push_back(std::move(line));
+        hasWorkerLines = true;
+    }
+    void FlushWorkerLog() {
+        if (!hasWorkerLines) return;
+        std::vector<std::string> lines;
+        {
+            std::lock_guard lock(mutex);
+            lines.swap(workerLines);
+            hasWorkerLines = false;
+        }
+        for (const std::string& line : lines) Log::Warning(line);
+    }
 };
 
 bool StorageImpl::OpenFiles(std::string& why) {
@@ -340,16 +361,7 @@ bool StorageImpl::OpenFiles(std::string& why) {
     }
     if (!Configure(why)) return false;
     if (needSchema && !Exec(db.get(), kSchemaSql, &why)) return false;
-    if (!plainGet.Prepare(db.get(), "SELECT type, value, crc FROM plain WHERE key = ?1") ||
-        !plainSet.Prepare(db.get(),
-                          "INSERT INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO "
-                          "UPDATE SET type = excluded.type, value = excluded.value, crc = excluded.crc") ||
-        !plainDel.Prepare(db.get(), "DELETE FROM plain WHERE key = ?1") ||
-        !secureGet.Prepare(db.get(), "SELECT value FROM secure WHERE id = ?1") ||
-        !secureSet.Prepare(db.get(),
-                           "INSERT INTO secure(id, value) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET value = "
-                           "excluded.value") ||
-        !secureDel.Prepare(db.get(), "DELETE FROM secure WHERE id = ?1")) {
+    if (!PrepareStatements()) {
         why = ErrOf(db.get());
         return false;
     }
@@ -373,6 +385,20 @@ bool StorageImpl::OpenFiles(std::string& why) {
     return true;
 }
 
+bool StorageImpl::PrepareStatements() {
+    sqlite3* d = db.get();
+    return plainGet.Prepare(d, "SELECT type, value, crc FROM plain WHERE key = ?1") &&
+           plainSet.Prepare(d,
+                            "INSERT INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO "
+                            "UPDATE SET type = excluded.type, value = excluded.value, crc = excluded.crc") &&
+           plainDel.Prepare(d, "DELETE FROM plain WHERE key = ?1") &&
+           secureGet.Prepare(d, "SELECT value FROM secure WHERE id = ?1") &&
+           secureSet.Prepare(d,
+                             "INSERT INTO secure(id, value) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET value = "
+                             "excluded.value") &&
+           secureDel.Prepare(d, "DELETE FROM secure WHERE id = ?1");
+}
+
 bool StorageImpl::Configure(std::string& why) {
     auto got = QueryText(db.get(), "PRAGMA journal_mode = WAL", why);
     if (!got || *got != "wal") {
@@ -393,16 +419,7 @@ void StorageImpl::OpenMemory() {
     db = OpenDb(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why);
     if (!db) return;
     Exec(db.get(), kSchemaSql);
-    plainGet.Prepare(db.get(), "SELECT type, value, crc FROM plain WHERE key = ?1");
-    plainSet.Prepare(db.get(),
-                     "INSERT INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO "
-                     "UPDATE SET type = excluded.type, value = excluded.value, crc = excluded.crc");
-    plainDel.Prepare(db.get(), "DELETE FROM plain WHERE key = ?1");
-    secureGet.Prepare(db.get(), "SELECT value FROM secure WHERE id = ?1");
-    secureSet.Prepare(db.get(),
-                      "INSERT INTO secure(id, value) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET value = "
-                      "excluded.value");
-    secureDel.Prepare(db.get(), "DELETE FROM secure WHERE id = ?1");
+    PrepareStatements();
     box = SecureBox::Ephemeral();
 }
 
@@ -526,7 +543,7 @@ void StorageImpl::WorkerMain() {
             lock.unlock();
             std::string why;
             sqlite3* c = connection();
-            if (!c || !TakeGoodCopy(c, why)) Log::Warning("prefs: could not refresh the good copy (" + why + ")");
+            if (!c || !TakeGoodCopy(c, why)) LogFromWorker("prefs: could not refresh the good copy (" + why + ")");
             lock.lock();
             workerBusy = false;
             idle.notify_all();
@@ -539,7 +556,7 @@ void StorageImpl::WorkerMain() {
             if (sqlite3* c = connection()) {
                 int rc = sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
                 if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-                    Log::Warning(std::string("prefs: background checkpoint failed (") + sqlite3_errstr(rc) + ")");
+                    LogFromWorker(std::string("prefs: background checkpoint failed (") + sqlite3_errstr(rc) + ")");
             }
             lock.lock();
             workerBusy = false;
@@ -579,6 +596,8 @@ void StorageImpl::WaitForBackground() {
     if (checkpointDue) checkpointDue = SteadyClock::now();
     wake.notify_one();
     idle.wait(lock, [&] { return stop || (!backupWanted && !checkpointDue && !workerBusy); });
+    lock.unlock();
+    FlushWorkerLog();
 }
 
 void StorageImpl::Shutdown() {
@@ -589,6 +608,7 @@ void StorageImpl::Shutdown() {
         }
         wake.notify_one();
         worker.join();
+        FlushWorkerLog();
     }
     // A clean quit: refresh the copy unless it already holds everything.
     if (options.goodCopyAtClose && (changedSinceCopy || !Exists(goodPath))) RefreshGoodCopyNow();
@@ -597,6 +617,7 @@ void StorageImpl::Shutdown() {
 }
 
 std::optional<PlainValue> StorageImpl::ReadPlain(std::string_view key) {
+    FlushWorkerLog();
     if (!plainGet.Get()) return std::nullopt;
     Use use(plainGet.Get());
     sqlite3_stmt* s = use.s;
@@ -623,6 +644,7 @@ std::optional<PlainValue> StorageImpl::ReadPlain(std::string_view key) {
 }
 
 bool StorageImpl::WritePlain(std::string_view key, const PlainValue& v) {
+    FlushWorkerLog();
     if (!plainSet.Get()) return false;
     Use use(plainSet.Get());
     sqlite3_stmt* s = use.s;
@@ -640,6 +662,7 @@ bool StorageImpl::WritePlain(std::string_view key, const PlainValue& v) {
 }
 
 std::optional<SecureValue> StorageImpl::ReadSecure(std::string_view key) {
+    FlushWorkerLog();
     if (!secureGet.Get()) return std::nullopt;
     auto id = box->LookupId(key);
     Use use(secureGet.Get());
@@ -662,6 +685,7 @@ std::optional<SecureValue> StorageImpl::ReadSecure(std::string_view key) {
 }
 
 bool StorageImpl::WriteSecure(std::string_view key, uint8_t type, std::span<const uint8_t> payload) {
+    FlushWorkerLog();
     if (!secureSet.Get()) return false;
     auto id = box->LookupId(key);
     std::vector<uint8_t> sealed = box->Seal(id, type, payload);
@@ -681,6 +705,7 @@ bool StorageImpl::WriteSecure(std::string_view key, uint8_t type, std::span<cons
 }
 
 bool StorageImpl::DeletePlain(std::string_view key) {
+    FlushWorkerLog();
     if (!plainDel.Get()) return false;
     Use use(plainDel.Get());
     sqlite3_bind_text(use.s, 1, key.data(), int(key.size()), SQLITE_STATIC);
@@ -692,6 +717,7 @@ bool StorageImpl::DeletePlain(std::string_view key) {
 }
 
 bool StorageImpl::DeleteSecure(std::string_view key) {
+    FlushWorkerLog();
     if (!secureDel.Get()) return false;
     auto id = box->LookupId(key);
     Use use(secureDel.Get());
@@ -712,6 +738,7 @@ bool StorageImpl::RefreshGoodCopyNow() {
 }
 
 bool StorageImpl::DeleteAll() {
+    FlushWorkerLog();
     if (!db) return false;
     std::string why;
     if (!Exec(db.get(), "BEGIN IMMEDIATE; DELETE FROM plain; DELETE FROM secure; COMMIT;", &why)) {

@@ -70,7 +70,8 @@ inline std::vector<uint8_t> EncodeSpng(const pbbench::Rgba8Image& img, const Png
     if (s.level >= 0) spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, s.level);
     if (int f = SpngFilters(s.filters); f >= 0) spng_set_option(ctx, SPNG_FILTER_CHOICE, f);
     if (s.strategy >= 0) spng_set_option(ctx, SPNG_IMG_COMPRESSION_STRATEGY, s.strategy);
-    int err = spng_encode_image(ctx, img.pixels.data(), img.pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    int err =
+        spng_encode_image(ctx, img.pixels.data(), img.pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     size_t len = 0;
     void* buf = err ? nullptr : spng_get_png_buffer(ctx, &len, &err);
     spng_ctx_free(ctx);

@@ -80,17 +80,22 @@ void SavePath(benchmark::State& st, bool ours) {
             auto temp = rt->ReadBack();
             pbbench::Rgba8Image img{temp->Width(), temp->Height(),
                                     std::vector<uint8_t>(temp->Pixels(), temp->Pixels() + temp->ByteSize())};
-            pb::SecurePrefs::SetString("custom12",
-                                       pb::Base64::Encode(pbbench::EncodeLibpng(img, pbbench::kLibraryDefault)));
+            pb::SecurePrefs::SetString(
+                "custom12", pb::Base64::Encode(pbbench::EncodeLibpng(img, pbbench::kLibraryDefault)));
         }
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        worst = std::max(
+            worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     st.counters["stored_chars"] = double(pb::SecurePrefs::GetString("custom12").size());
     st.counters["worst_ms"] = worst;
     pb::Storage::Close();
 }
-void BM_SavePicture(benchmark::State& st) { SavePath(st, true); }
-void BM_SavePictureLibpngDefault(benchmark::State& st) { SavePath(st, false); }
+void BM_SavePicture(benchmark::State& st) {
+    SavePath(st, true);
+}
+void BM_SavePictureLibpngDefault(benchmark::State& st) {
+    SavePath(st, false);
+}
 BENCHMARK(BM_SavePicture)->Args({512, 768})->Args({1024, 1024})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SavePictureLibpngDefault)->Args({512, 768})->Args({1024, 1024})->Unit(benchmark::kMillisecond);
 
@@ -133,13 +138,18 @@ void MoneyWrite(benchmark::State& st, bool syncEveryWrite) {
     for (auto _ : st) {
         auto t0 = std::chrono::steady_clock::now();
         pb::SecurePrefs::SetInt("userdollor", ++money);
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        worst = std::max(
+            worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     st.counters["worst_ms"] = worst;
     pb::Storage::Close();
 }
-void BM_MoneyWrite(benchmark::State& st) { MoneyWrite(st, false); }
-void BM_MoneyWriteSyncEach(benchmark::State& st) { MoneyWrite(st, true); }
+void BM_MoneyWrite(benchmark::State& st) {
+    MoneyWrite(st, false);
+}
+void BM_MoneyWriteSyncEach(benchmark::State& st) {
+    MoneyWrite(st, true);
+}
 BENCHMARK(BM_MoneyWrite)->Unit(benchmark::kMicrosecond)->Iterations(5000)->UseRealTime();
 BENCHMARK(BM_MoneyWriteSyncEach)->Unit(benchmark::kMicrosecond)->Iterations(1000)->UseRealTime();
 
@@ -164,7 +174,8 @@ void BM_MoneyWriteWholeFile(benchmark::State& st) {
         ::close(fd);
         ::rename(tmp.c_str(), path.c_str());
         bytes = doc.size();
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        worst = std::max(
+            worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     st.counters["file_bytes"] = double(bytes);
     st.counters["worst_ms"] = worst;
@@ -193,12 +204,18 @@ void BM_Load100Pictures(benchmark::State& st) {
             auto all = BexoUtil::LoadUserCustomTextures(FullStore::kPictures);
             benchmark::DoNotOptimize(all.data());
         } else {
-            for (int i = 0; i < FullStore::kPictures; ++i) benchmark::DoNotOptimize(BexoUtil::LoadUserCustomTexture(i));
+            for (int i = 0; i < FullStore::kPictures; ++i)
+                benchmark::DoNotOptimize(BexoUtil::LoadUserCustomTexture(i));
         }
     }
     pb::Storage::Close();
 }
-BENCHMARK(BM_Load100Pictures)->Arg(0)->Arg(1)->ArgName("parallel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load100Pictures)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("parallel")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GoodCopyWith100Pictures(benchmark::State& st) {
     FullStore& full = Full();

@@ -112,8 +112,8 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
         State s = ReadBack(dir.path, problems);
         int writes = s.Writes();
         for (const std::string& p : problems) ADD_FAILURE() << "cycle " << cycle << ": " << p;
-        ASSERT_GE(writes, 0) << "cycle " << cycle << ": money " << s.money << ", stage " << s.stage << ", picture "
-                             << s.picture << " is no state the writer passes through";
+        ASSERT_GE(writes, 0) << "cycle " << cycle << ": money " << s.money << ", stage " << s.stage
+                             << ", picture " << s.picture << " is no state the writer passes through";
         // Everything reported is there; at most the one write in flight at the kill is there beyond it.
         ASSERT_GE(writes, reported) << "cycle " << cycle << ": a committed write was lost";
         ASSERT_LE(writes, reported + 1) << "cycle " << cycle;

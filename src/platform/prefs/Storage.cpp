@@ -77,7 +77,9 @@ struct Use {
     sqlite3_stmt* s;
 };
 
-std::string ErrOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string ErrOf(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
 
 bool Exec(sqlite3* db, const char* sql, std::string* why = nullptr) {
     char* msg = nullptr;
@@ -150,11 +152,13 @@ Health Check(sqlite3* db, std::string& why) {
 }
 
 int64_t SizeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
 }
 
-bool Exists(const std::string& path) { return SizeOf(path) >= 0; }
+bool Exists(const std::string& path) {
+    return SizeOf(path) >= 0;
+}
 
 bool MakeDirs(const std::string& dir) {
     for (size_t pos = 1; pos <= dir.size(); ++pos) {
@@ -162,7 +166,7 @@ bool MakeDirs(const std::string& dir) {
         std::string part = dir.substr(0, pos);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
-    struct stat st{};
+    struct stat st {};
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -305,7 +309,8 @@ bool StorageImpl::OpenFiles(std::string& why) {
     dbPath = dir + "/" + Storage::kDatabaseFile;
     goodPath = dir + "/" + Storage::kGoodCopyFile;
     // Files a crash cut short: a good copy being taken, a database being built.
-    for (std::string stale : {goodPath + ".tmp", goodPath + ".tmp-journal", dbPath + ".new", dbPath + ".new-journal"})
+    for (std::string stale :
+         {goodPath + ".tmp", goodPath + ".tmp-journal", dbPath + ".new", dbPath + ".new-journal"})
         ::unlink(stale.c_str());
 
     bool needSchema = false;
@@ -335,8 +340,10 @@ bool StorageImpl::OpenFiles(std::string& why) {
                 Health health = Check(db.get(), damage);
                 if (health == Health::Good) outcome = Storage::Outcome::Opened;
                 if (health == Health::Blank) outcome = Storage::Outcome::Created, needSchema = true;
-                if (health != Health::Damaged) damage.clear();
-                else if (damage.empty()) damage = "unreadable";
+                if (health != Health::Damaged)
+                    damage.clear();
+                else if (damage.empty())
+                    damage = "unreadable";
             }
         }
         if (!damage.empty()) {
@@ -388,14 +395,16 @@ bool StorageImpl::OpenFiles(std::string& why) {
 bool StorageImpl::PrepareStatements() {
     sqlite3* d = db.get();
     return plainGet.Prepare(d, "SELECT type, value, crc FROM plain WHERE key = ?1") &&
-           plainSet.Prepare(d,
-                            "INSERT INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO "
-                            "UPDATE SET type = excluded.type, value = excluded.value, crc = excluded.crc") &&
+           plainSet.Prepare(
+               d,
+               "INSERT INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO "
+               "UPDATE SET type = excluded.type, value = excluded.value, crc = excluded.crc") &&
            plainDel.Prepare(d, "DELETE FROM plain WHERE key = ?1") &&
            secureGet.Prepare(d, "SELECT value FROM secure WHERE id = ?1") &&
-           secureSet.Prepare(d,
-                             "INSERT INTO secure(id, value) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET value = "
-                             "excluded.value") &&
+           secureSet.Prepare(
+               d,
+               "INSERT INTO secure(id, value) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET value = "
+               "excluded.value") &&
            secureDel.Prepare(d, "DELETE FROM secure WHERE id = ?1");
 }
 
@@ -405,7 +414,8 @@ bool StorageImpl::Configure(std::string& why) {
         if (got) why = "cannot use WAL mode (" + *got + ")";
         return false;
     }
-    if (!Exec(db.get(), options.syncEveryWrite ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL", &why))
+    if (!Exec(db.get(), options.syncEveryWrite ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL",
+              &why))
         return false;
     // Checkpoints run on the background thread; the hook replaces SQLite's own automatic ones.
     sqlite3_wal_hook(db.get(), &StorageImpl::WalHook, this);
@@ -526,7 +536,9 @@ bool StorageImpl::CopyTo(sqlite3* source, std::string& why) {
     return true;
 }
 
-void StorageImpl::StartWorker() { worker = std::thread([this] { WorkerMain(); }); }
+void StorageImpl::StartWorker() {
+    worker = std::thread([this] { WorkerMain(); });
+}
 
 void StorageImpl::WorkerMain() {
     DbPtr own;
@@ -543,7 +555,8 @@ void StorageImpl::WorkerMain() {
             lock.unlock();
             std::string why;
             sqlite3* c = connection();
-            if (!c || !TakeGoodCopy(c, why)) LogFromWorker("prefs: could not refresh the good copy (" + why + ")");
+            if (!c || !TakeGoodCopy(c, why))
+                LogFromWorker("prefs: could not refresh the good copy (" + why + ")");
             lock.lock();
             workerBusy = false;
             idle.notify_all();
@@ -556,7 +569,8 @@ void StorageImpl::WorkerMain() {
             if (sqlite3* c = connection()) {
                 int rc = sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
                 if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-                    LogFromWorker(std::string("prefs: background checkpoint failed (") + sqlite3_errstr(rc) + ")");
+                    LogFromWorker(std::string("prefs: background checkpoint failed (") + sqlite3_errstr(rc) +
+                                  ")");
             }
             lock.lock();
             workerBusy = false;
@@ -564,8 +578,10 @@ void StorageImpl::WorkerMain() {
             continue;
         }
         idle.notify_all();
-        if (checkpointDue) wake.wait_until(lock, *checkpointDue);
-        else wake.wait(lock);
+        if (checkpointDue)
+            wake.wait_until(lock, *checkpointDue);
+        else
+            wake.wait(lock);
     }
     lock.unlock();
 }
@@ -578,9 +594,10 @@ int StorageImpl::WalHook(void* self, sqlite3*, const char*, int pages) {
 void StorageImpl::OnCommit(int pages) {
     changedSinceCopy = true;
     if (!worker.joinable()) return;
-    auto delay = pages >= kCheckpointPages ? SteadyClock::duration::zero()
-                                           : std::chrono::duration_cast<SteadyClock::duration>(
-                                                 std::chrono::duration<double>(options.checkpointDelaySeconds));
+    auto delay = pages >= kCheckpointPages
+                     ? SteadyClock::duration::zero()
+                     : std::chrono::duration_cast<SteadyClock::duration>(
+                           std::chrono::duration<double>(options.checkpointDelaySeconds));
     auto due = SteadyClock::now() + delay;
     std::lock_guard lock(mutex);
     // The first unsynced write sets the deadline; later ones do not push it back.
@@ -752,7 +769,9 @@ bool StorageImpl::DeleteAll() {
 // ---- the stores ----
 
 namespace {
-std::span<const uint8_t> AsBytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> AsBytes(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 }  // namespace
 
 int PlainStore::GetInt(std::string_view key, int defaultValue) {
@@ -791,9 +810,15 @@ bool PlainStore::SetString(std::string_view key, std::string_view value) {
     return impl.WritePlain(key, v);
 }
 
-bool PlainStore::HasKey(std::string_view key) { return impl.ReadPlain(key).has_value(); }
-bool PlainStore::DeleteKey(std::string_view key) { return impl.DeletePlain(key); }
-bool PlainStore::DeleteAll() { return impl.DeleteAll(); }
+bool PlainStore::HasKey(std::string_view key) {
+    return impl.ReadPlain(key).has_value();
+}
+bool PlainStore::DeleteKey(std::string_view key) {
+    return impl.DeletePlain(key);
+}
+bool PlainStore::DeleteAll() {
+    return impl.DeleteAll();
+}
 
 int SecureStore::GetInt(std::string_view key, int defaultValue) {
     auto v = impl.ReadSecure(key);
@@ -830,13 +855,20 @@ bool SecureStore::SetString(std::string_view key, std::string_view value) {
     return impl.WriteSecure(key, kSecureString, AsBytes(value));
 }
 
-bool SecureStore::HasKey(std::string_view key) { return impl.ReadSecure(key).has_value(); }
-bool SecureStore::DeleteKey(std::string_view key) { return impl.DeleteSecure(key); }
-bool SecureStore::DeleteAll() { return impl.DeleteAll(); }
+bool SecureStore::HasKey(std::string_view key) {
+    return impl.ReadSecure(key).has_value();
+}
+bool SecureStore::DeleteKey(std::string_view key) {
+    return impl.DeleteSecure(key);
+}
+bool SecureStore::DeleteAll() {
+    return impl.DeleteAll();
+}
 
 // ---- the storage ----
 
-Storage::Storage(std::unique_ptr<StorageImpl> impl) : impl(std::move(impl)), plain(*this->impl), secure(*this->impl) {}
+Storage::Storage(std::unique_ptr<StorageImpl> impl)
+    : impl(std::move(impl)), plain(*this->impl), secure(*this->impl) {}
 Storage::~Storage() = default;
 
 std::unique_ptr<Storage> Storage::Create(const std::string& dir, const StorageOptions& options) {
@@ -857,11 +889,19 @@ std::unique_ptr<Storage> Storage::CreateInMemory() {
     return std::unique_ptr<Storage>(new Storage(std::move(impl)));
 }
 
-Storage::Outcome Storage::GetOutcome() const { return impl->outcome; }
-const std::string& Storage::Directory() const { return impl->dir; }
+Storage::Outcome Storage::GetOutcome() const {
+    return impl->outcome;
+}
+const std::string& Storage::Directory() const {
+    return impl->dir;
+}
 
-bool Storage::RefreshGoodCopy() { return impl->RefreshGoodCopyNow(); }
-void Storage::WaitForBackground() { impl->WaitForBackground(); }
+bool Storage::RefreshGoodCopy() {
+    return impl->RefreshGoodCopyNow();
+}
+void Storage::WaitForBackground() {
+    impl->WaitForBackground();
+}
 
 namespace {
 std::unique_ptr<Storage>& GlobalSlot() {
@@ -881,8 +921,12 @@ void Storage::OpenInMemory() {
     GlobalSlot() = CreateInMemory();
 }
 
-void Storage::Close() { GlobalSlot().reset(); }
-bool Storage::IsOpen() { return GlobalSlot() != nullptr; }
+void Storage::Close() {
+    GlobalSlot().reset();
+}
+bool Storage::IsOpen() {
+    return GlobalSlot() != nullptr;
+}
 
 Storage& Storage::Global() {
     if (!GlobalSlot()) {

@@ -259,3 +259,20 @@ TEST_F(StoreTest, TheProcessWideStorageWorksUnopenedAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoreCheckpointTest, TheBackgroundThreadMovesWritesIntoTheDatabaseFile) {
+    pbtest::TempDir dir;
+    pb::StorageOptions o;
+    o.checkpointDelaySeconds = 60;  // only WaitForBackground brings it forward
+    auto s = pb::Storage::Create(dir.path, o);
+    s->Plain().SetString("PREF_REFERRER_NOTE", "CHECKPOINTED-VALUE");
+    auto inDb = [&] { return pbtest::Contains(pbtest::ReadFile(dir / pb::Storage::kDatabaseFile), "CHECKPOINTED-VALUE"); };
+    EXPECT_FALSE(inDb()) << "a write goes to the log, not the database file";
+    s->WaitForBackground();
+    EXPECT_TRUE(inDb());
+    EXPECT_EQ(s->Plain().GetString("PREF_REFERRER_NOTE"), "CHECKPOINTED-VALUE");
+}
+
+}  // namespace

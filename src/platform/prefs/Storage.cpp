@@ -544,7 +544,11 @@ void StorageImpl::WorkerMain() {
     DbPtr own;
     auto connection = [&]() -> sqlite3* {
         std::string why;
-        if (!own) own = OpenDb(dbPath, SQLITE_OPEN_READWRITE, why);
+        if (!own) {
+            own = OpenDb(dbPath, SQLITE_OPEN_READWRITE, why);
+            // A connection finds the log only on its first read; until then a checkpoint does nothing.
+            if (own && !QueryText(own.get(), "SELECT count(*) FROM sqlite_master", why)) own.reset();
+        }
         return own.get();
     };
     std::unique_lock lock(mutex);

@@ -268,7 +268,9 @@ TEST(StoreCheckpointTest, TheBackgroundThreadMovesWritesIntoTheDatabaseFile) {
     o.checkpointDelaySeconds = 60;  // only WaitForBackground brings it forward
     auto s = pb::Storage::Create(dir.path, o);
     s->Plain().SetString("PREF_REFERRER_NOTE", "CHECKPOINTED-VALUE");
-    auto inDb = [&] { return pbtest::Contains(pbtest::ReadFile(dir / pb::Storage::kDatabaseFile), "CHECKPOINTED-VALUE"); };
+    auto inDb = [&] {
+        return pbtest::Contains(pbtest::ReadFile(dir / pb::Storage::kDatabaseFile), "CHECKPOINTED-VALUE");
+    };
     EXPECT_FALSE(inDb()) << "a write goes to the log, not the database file";
     s->WaitForBackground();
     EXPECT_TRUE(inDb());

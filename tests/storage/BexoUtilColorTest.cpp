@@ -63,9 +63,11 @@ TEST(BexoUtilColorTest, EmptyAndMissingTextReadAsOpaqueBlackSilently) {
     pb::Storage::OpenInMemory();
     pb::LogCapture log;
     EXPECT_EQ(BexoUtil::DeserializeColor(""), (pb::Color{0, 0, 0, 1}));
-    EXPECT_EQ(BexoUtil::DeserializeColor(pb::SecurePrefs::GetString("BUY_COLOR0", "")), (pb::Color{0, 0, 0, 1}));
+    EXPECT_EQ(BexoUtil::DeserializeColor(pb::SecurePrefs::GetString("BUY_COLOR0", "")),
+              (pb::Color{0, 0, 0, 1}));
     std::string error = "x";
-    EXPECT_EQ(BexoUtil::DeserializeStringSerializedToObj<BexoUtil::ColorStruct>("", &error), BexoUtil::ColorStruct{});
+    EXPECT_EQ(BexoUtil::DeserializeStringSerializedToObj<BexoUtil::ColorStruct>("", &error),
+              BexoUtil::ColorStruct{});
     EXPECT_TRUE(error.empty());
     EXPECT_TRUE(log.Lines().empty());
     pb::Storage::Close();
@@ -100,7 +102,8 @@ TEST(BexoUtilColorTest, MalformedRecordsGiveClearErrors) {
     trailing.push_back(0);
     cases.push_back({"a byte after the end", trailing, "after MessageEnd"});
     for (size_t n = 0; n < good.size(); ++n)
-        cases.push_back({"cut to " + std::to_string(n), std::vector<uint8_t>(good.begin(), good.begin() + long(n)), ""});
+        cases.push_back(
+            {"cut to " + std::to_string(n), std::vector<uint8_t>(good.begin(), good.begin() + long(n)), ""});
 
     for (const Case& c : cases) {
         std::string text = pb::Base64::Encode(c.bytes);
@@ -118,7 +121,8 @@ TEST(BexoUtilColorTest, MalformedRecordsGiveClearErrors) {
 
 TEST(BexoUtilColorTest, AMalformedColorIsOpaqueBlackWithOneLineNamingTheKey) {
     const std::string good = BexoUtil::SerializeColor({1, 0, 0, 1});
-    const std::string texts[] = {"not base64!", good.substr(0, 200), pb::Base64::Encode(std::string_view("hello")),
+    const std::string texts[] = {"not base64!", good.substr(0, 200),
+                                 pb::Base64::Encode(std::string_view("hello")),
                                  good.substr(0, 100) + "*" + good.substr(101)};
     for (const std::string& text : texts) {
         pb::LogCapture log;

@@ -16,7 +16,8 @@ std::shared_ptr<pb::RenderTexture> Painted(int w, int h, uint32_t seed) {
     std::mt19937 rng(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            rt->SetPixel(x, y, {uint8_t(rng()), uint8_t(x * 3), uint8_t(y * 5), uint8_t(rng() % 2 ? 255 : rng())});
+            rt->SetPixel(x, y,
+                         {uint8_t(rng()), uint8_t(x * 3), uint8_t(y * 5), uint8_t(rng() % 2 ? 255 : rng())});
     return rt;
 }
 
@@ -112,8 +113,10 @@ TEST_F(BexoUtilPictureTest, LoadingManyAtOnceMatchesLoadingEachInTurn) {
     auto all = BexoUtil::LoadUserCustomTextures(7);
     ASSERT_EQ(all.size(), 7u);
     for (int i = 0; i < 7; ++i) {
-        if (i == 4 || i == 5) EXPECT_EQ(all[i]->Width(), 1) << i;
-        else EXPECT_TRUE(SamePixels(*all[i], *pages[i])) << i;
+        if (i == 4 || i == 5)
+            EXPECT_EQ(all[i]->Width(), 1) << i;
+        else
+            EXPECT_TRUE(SamePixels(*all[i], *pages[i])) << i;
     }
     EXPECT_EQ(log.Lines().size(), 2u);
     EXPECT_TRUE(BexoUtil::LoadUserCustomTextures(0).empty());

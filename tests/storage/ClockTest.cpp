@@ -34,7 +34,8 @@ TEST(ClockTest, BinaryLocalFormStartsWithMinusAndRoundTrips) {
     int64_t binary = clock.ToBinary(local);
     EXPECT_TRUE(uint64_t(binary) >> 63);
     EXPECT_FALSE((uint64_t(binary) >> 62) & 1);
-    EXPECT_EQ(uint64_t(binary) & ((uint64_t(1) << 62) - 1), uint64_t(clock.UtcNowTicks()));  // the UTC instant
+    EXPECT_EQ(uint64_t(binary) & ((uint64_t(1) << 62) - 1),
+              uint64_t(clock.UtcNowTicks()));  // the UTC instant
     EXPECT_EQ(std::to_string(binary)[0], '-');
 
     auto back = clock.FromBinary(binary);
@@ -76,8 +77,10 @@ TEST(ClockTest, SystemClockFollowsTheProcessZone) {
 
     // Now is now: within a few seconds of the C library's time.
     EXPECT_NEAR(double(clock.UnixSeconds()), double(std::time(nullptr)), 5);
-    if (old) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
@@ -89,10 +92,10 @@ TEST(CultureTest, ShortDateAndRegionFromTheLocale) {
         const char* region;
         const char* date;
     } cases[] = {
-        {"en_US.UTF-8", "en-US", "US", "3/7/2024"},   {"en_GB.UTF-8", "en-GB", "GB", "07/03/2024"},
+        {"en_US.UTF-8", "en-US", "US", "3/7/2024"},  {"en_GB.UTF-8", "en-GB", "GB", "07/03/2024"},
         {"de_DE@euro", "de-DE", "DE", "07.03.2024"}, {"ja_JP.UTF-8", "ja-JP", "JP", "2024/03/07"},
         {"en_NZ.UTF-8", "en-NZ", "NZ", "3/7/2024"},  // unknown here and not installed: the language's first
-        {"C.UTF-8", "", "", "03/07/2024"},            {"POSIX", "", "", "03/07/2024"},
+        {"C.UTF-8", "", "", "03/07/2024"},           {"POSIX", "", "", "03/07/2024"},
     };
     for (const Case& c : cases) {
         pb::Culture culture = pb::Culture::FromLocaleName(c.locale);
@@ -113,8 +116,10 @@ TEST(CultureTest, CurrentReadsTheEnvironmentEachTime) {
     pb::Culture::SetCurrentForTests(&fixed);
     EXPECT_EQ(pb::Culture::Current().Name(), "ja-JP");
     pb::Culture::SetCurrentForTests(nullptr);
-    if (old) setenv("LC_ALL", saved.c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 }  // namespace

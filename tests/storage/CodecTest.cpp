@@ -11,12 +11,19 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 TEST(Base64Test, EncodesAndDecodesTheRfc4648Vectors) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (auto [plain, encoded] : cases) {
         EXPECT_EQ(pb::Base64::Encode(std::string_view(plain)), encoded);
@@ -49,13 +56,12 @@ TEST(Base64Test, RejectsAnythingButTheStrictForm) {
         "Zm9v YmFy",   // space
         "Zm9-",        // URL-safe alphabet
         "Zm9_",
-        "Z===",        // too much padding
+        "Z===",  // too much padding
         "====",
-        "Zg==Zm9v",    // padding in the middle
+        "Zg==Zm9v",  // padding in the middle
         "Zm=v",
-        "Zh==",        // non-zero bits after the last byte
-        "Zm9=",
-        "Zm9v\xc3\xa9=",
+        "Zh==",  // non-zero bits after the last byte
+        "Zm9=",       "Zm9v\xc3\xa9=",
     };
     for (const char* text : bad) {
         std::vector<uint8_t> out{1, 2, 3};
@@ -73,7 +79,8 @@ TEST(Md5Test, MatchesTheReferenceVectors) {
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
         // A device identifier followed by a time in seconds, as the custom user id is built.
@@ -85,7 +92,8 @@ TEST(Md5Test, MatchesTheReferenceVectors) {
 std::vector<uint8_t> NoisyPixels(int w, int h, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> px(size_t(w) * h * 4);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i % 4 == 3 ? rng() % 256 : (rng() % 3 ? 255 : rng()));
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = uint8_t(i % 4 == 3 ? rng() % 256 : (rng() % 3 ? 255 : rng()));
     return px;
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,14 +98,32 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
             Writer(dir.path, fds[1]);
         }
         ::close(fds[1]);
-        // From the first moments of opening (key file, checks, the background copy) to mid-loop.
-        ::usleep(useconds_t(rng() % 4 == 0 ? rng() % 6000 : 6000 + rng() % 14000));
+        // Kill a quarter of the runs while they open (key file, checks, the background copy), the
+        // rest a random moment after a random number of writes, so each kill lands mid-write
+        // however fast the machine is.
+        int reported = committed;
+        auto readReports = [&](int timeoutMs) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0) return false;
+            int n;
+            if (::read(fds[0], &n, sizeof n) != sizeof n) return false;
+            reported = n;
+            return true;
+        };
+        if (rng() % 4 == 0) {
+            ::usleep(useconds_t(rng() % 3000));
+        } else {
+            int target = committed + 1 + int(rng() % 6);
+            while (reported < target && readReports(20000)) {
+            }
+            ::usleep(useconds_t(rng() % 1500));
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed with exit code " << WEXITSTATUS(status);
-        int reported = committed, n;
-        while (::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
+        while (readReports(0)) {
+        }
         ::close(fds[0]);
         killedMidRun += reported > committed;
 
@@ -112,15 +131,14 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
         State s = ReadBack(dir.path, problems);
         int writes = s.Writes();
         for (const std::string& p : problems) ADD_FAILURE() << "cycle " << cycle << ": " << p;
-        ASSERT_GE(writes, 0) << "cycle " << cycle << ": money " << s.money << ", stage " << s.stage << ", picture "
-                             << s.picture << " is no state the writer passes through";
+        ASSERT_GE(writes, 0) << "cycle " << cycle << ": money " << s.money << ", stage " << s.stage
+                             << ", picture " << s.picture << " is no state the writer passes through";
         // Everything reported is there; at most the one write in flight at the kill is there beyond it.
         ASSERT_GE(writes, reported) << "cycle " << cycle << ": a committed write was lost";
         ASSERT_LE(writes, reported + 1) << "cycle " << cycle;
         committed = writes;
     }
-    // How many kills land mid-write depends on the machine's load; some must, or nothing was tested.
-    EXPECT_GT(killedMidRun, 0) << "no kill landed while values were being written";
+    EXPECT_GT(killedMidRun, cycles / 2) << "most kills should land while values are being written";
     EXPECT_GT(committed, cycles);
 }
 

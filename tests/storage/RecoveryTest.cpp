@@ -73,7 +73,8 @@ TEST_F(RecoveryTest, ADamagedDatabaseComesBackFromTheLastGoodCopy) {
         {"truncated in the header", [](auto& f, auto&) { f.resize(60); }},
         {"empty", [](auto& f, auto&) { f.clear(); }},
         {"zero-filled", [](auto& f, auto&) { std::fill(f.begin(), f.end(), 0); }},
-        {"garbage header", [](auto& f, auto& rng) {
+        {"garbage header",
+         [](auto& f, auto& rng) {
              auto g = Garbage(100, rng);
              std::copy(g.begin(), g.end(), f.begin());
          }},
@@ -174,8 +175,10 @@ TEST_F(RecoveryTest, WithoutAUsableGoodCopyItStartsEmpty) {
     for (bool damagedCopy : {false, true}) {
         SCOPED_TRACE(damagedCopy);
         MakeGoodCopyThenMore();
-        if (damagedCopy) pbtest::WriteFile(dir / Storage::kGoodCopyFile, std::vector<uint8_t>(8192, 0));
-        else std::filesystem::remove(dir / Storage::kGoodCopyFile);
+        if (damagedCopy)
+            pbtest::WriteFile(dir / Storage::kGoodCopyFile, std::vector<uint8_t>(8192, 0));
+        else
+            std::filesystem::remove(dir / Storage::kGoodCopyFile);
         pbtest::WriteFile(Db(), std::vector<uint8_t>(8192, 0));
 
         pb::LogCapture log;
@@ -183,7 +186,8 @@ TEST_F(RecoveryTest, WithoutAUsableGoodCopyItStartsEmpty) {
         EXPECT_EQ(s->GetOutcome(), Storage::Outcome::StartedEmpty);
         ExpectState(*s, -1, -1, "none");
         ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_NE(log.Lines()[0].find(damagedCopy ? "good copy" : "no usable good copy (none)"), std::string::npos)
+        EXPECT_NE(log.Lines()[0].find(damagedCopy ? "good copy" : "no usable good copy (none)"),
+                  std::string::npos)
             << log.Lines()[0];
         s->Secure().SetInt("userdollor", 3);
         EXPECT_EQ(s->Secure().GetInt("userdollor"), 3);

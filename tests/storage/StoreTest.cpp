@@ -188,8 +188,8 @@ TEST_F(StoreTest, TheFileShowsNoSecureKeyNamesOrValues) {
     };
     for (int round = 0; round < 2; ++round) {  // in the log while open, in the database after closing
         EXPECT_TRUE(inFiles("PLAIN-VISIBLE")) << "the search itself works";
-        for (const char* secret : {"userdollor", "SECRET-MONEY-TEXT", "custom12", "ZZZZZZZZ", "SECRET-PICTURE",
-                                   "IS_BUY_COLOR"})
+        for (const char* secret :
+             {"userdollor", "SECRET-MONEY-TEXT", "custom12", "ZZZZZZZZ", "SECRET-PICTURE", "IS_BUY_COLOR"})
             EXPECT_FALSE(inFiles(secret)) << secret << " round " << round;
         s.reset();
     }
@@ -200,7 +200,7 @@ TEST_F(StoreTest, TheKeyIsMadeOnceInAnOwnerOnlyFile) {
     auto s = OpenStore();
     s->Secure().SetInt("userdollor", 10);
     s.reset();
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir / Storage::kKeyFile).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 32);
@@ -223,8 +223,10 @@ TEST_F(StoreTest, ALostOrDamagedKeyGivesANewKeyAndTheOldSecureValuesReadAsAbsent
             s->Secure().SetInt("userdollor", 10);
             s->Plain().SetInt("PREF_REFERRER", 1);
         }
-        if (damaged) pbtest::WriteFile(dir / Storage::kKeyFile, {1, 2, 3});
-        else std::filesystem::remove(dir / Storage::kKeyFile);
+        if (damaged)
+            pbtest::WriteFile(dir / Storage::kKeyFile, {1, 2, 3});
+        else
+            std::filesystem::remove(dir / Storage::kKeyFile);
         pb::LogCapture log;
         auto s = OpenStore();
         EXPECT_EQ(s->Secure().GetInt("userdollor", -1), -1);
@@ -254,6 +256,25 @@ TEST_F(StoreTest, TheProcessWideStorageWorksUnopenedAndSaysSo) {
     EXPECT_EQ(pb::SecurePrefs::GetInt("userdollor"), 3);
     EXPECT_EQ(log.Lines().size(), 1u);
     Storage::Close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreCheckpointTest, TheBackgroundThreadMovesWritesIntoTheDatabaseFile) {
+    pbtest::TempDir dir;
+    pb::StorageOptions o;
+    o.checkpointDelaySeconds = 60;  // only WaitForBackground brings it forward
+    auto s = pb::Storage::Create(dir.path, o);
+    s->Plain().SetString("PREF_REFERRER_NOTE", "CHECKPOINTED-VALUE");
+    auto inDb = [&] {
+        return pbtest::Contains(pbtest::ReadFile(dir / pb::Storage::kDatabaseFile), "CHECKPOINTED-VALUE");
+    };
+    EXPECT_FALSE(inDb()) << "a write goes to the log, not the database file";
+    s->WaitForBackground();
+    EXPECT_TRUE(inDb());
+    EXPECT_EQ(s->Plain().GetString("PREF_REFERRER_NOTE"), "CHECKPOINTED-VALUE");
 }
 
 }  // namespace

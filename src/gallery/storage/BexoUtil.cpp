@@ -22,7 +22,9 @@ const pb::Nrbf::SingleClass& ColorStructShape() {
     return shape;
 }
 
-pb::TexturePtr BlankPicture() { return std::make_shared<pb::Texture2D>(1, 1, pb::Color32{255, 255, 255, 255}); }
+pb::TexturePtr BlankPicture() {
+    return std::make_shared<pb::Texture2D>(1, 1, pb::Color32{255, 255, 255, 255});
+}
 
 // Decodes a stored picture text; on failure returns null and says why.
 pb::TexturePtr DecodePicture(std::string_view text, std::string& why) {
@@ -41,14 +43,13 @@ pb::TexturePtr DecodePicture(std::string_view text, std::string& why) {
         why = "stored picture is not a PNG (" + error + ")";
         return nullptr;
     }
-    auto texture = std::make_shared<pb::Texture2D>(image.width, image.height);
-    texture->SetPixels(image.rgba.data());
-    return texture;
+    return pb::Texture2D::FromPixels(image.width, image.height, std::move(image.rgba));
 }
 
 pb::TexturePtr PictureOrBlank(pb::TexturePtr texture, const std::string& why, int idx) {
     if (texture) return texture;
-    pb::Log::Warning("BexoUtil: \"" + BexoUtil::CustomTextureKey(idx) + "\": " + why + "; using a blank picture");
+    pb::Log::Warning("BexoUtil: \"" + BexoUtil::CustomTextureKey(idx) + "\": " + why +
+                     "; using a blank picture");
     return BlankPicture();
 }
 
@@ -120,7 +121,8 @@ pb::Color BexoUtil::DeserializeColor(std::string_view _text, std::string_view so
     ColorStruct c = DeserializeStringSerializedToObj<ColorStruct>(_text, &error);
     if (!error.empty()) {
         std::string from = source.empty() ? "" : " \"" + std::string(source) + "\"";
-        pb::Log::Warning("BexoUtil: stored color" + from + " is malformed (" + error + "); using opaque black");
+        pb::Log::Warning("BexoUtil: stored color" + from + " is malformed (" + error +
+                         "); using opaque black");
         return {0, 0, 0, 1};
     }
     return {c.r, c.g, c.b, 1};
@@ -132,8 +134,8 @@ std::string BexoUtil::SerializeObjToString(const ColorStruct& obj) {
 }
 
 template <>
-BexoUtil::ColorStruct BexoUtil::DeserializeStringSerializedToObj<BexoUtil::ColorStruct>(std::string_view xmlText,
-                                                                                       std::string* error) {
+BexoUtil::ColorStruct BexoUtil::DeserializeStringSerializedToObj<BexoUtil::ColorStruct>(
+    std::string_view xmlText, std::string* error) {
     if (error) error->clear();
     if (xmlText.empty()) return {};
     std::vector<uint8_t> bytes;

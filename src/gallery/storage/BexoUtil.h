@@ -50,5 +50,5 @@ public:
 };
 
 template <>
-BexoUtil::ColorStruct BexoUtil::DeserializeStringSerializedToObj<BexoUtil::ColorStruct>(std::string_view xmlText,
-                                                                                       std::string* error);
+BexoUtil::ColorStruct BexoUtil::DeserializeStringSerializedToObj<BexoUtil::ColorStruct>(
+    std::string_view xmlText, std::string* error);

@@ -41,9 +41,13 @@ constexpr Civil CivilFromDays(int64_t z) {
 
 static_assert(DaysFromCivil(1, 1, 1) == -kDaysTo1970);
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-Civil CivilOf(int64_t ticks) { return CivilFromDays(FloorDiv(ticks, kTicksPerDay) - kDaysTo1970); }
+Civil CivilOf(int64_t ticks) {
+    return CivilFromDays(FloorDiv(ticks, kTicksPerDay) - kDaysTo1970);
+}
 
 Clock* currentClock = nullptr;
 
@@ -51,12 +55,19 @@ Clock* currentClock = nullptr;
 
 DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, DateKind kind) {
     int64_t days = DaysFromCivil(year, month, day) + kDaysTo1970;
-    return {days * kTicksPerDay + hour * kTicksPerHour + minute * kTicksPerMinute + second * kTicksPerSecond, kind};
+    return {days * kTicksPerDay + hour * kTicksPerHour + minute * kTicksPerMinute + second * kTicksPerSecond,
+            kind};
 }
 
-int DateTime::Year() const { return int(CivilOf(ticks).year); }
-int DateTime::Month() const { return CivilOf(ticks).month; }
-int DateTime::Day() const { return CivilOf(ticks).day; }
+int DateTime::Year() const {
+    return int(CivilOf(ticks).year);
+}
+int DateTime::Month() const {
+    return CivilOf(ticks).month;
+}
+int DateTime::Day() const {
+    return CivilOf(ticks).day;
+}
 
 DateTime DateTime::WithHourMinute(int hour, int minute) const {
     int64_t dayStart = ticks - ticks % kTicksPerDay;
@@ -81,7 +92,9 @@ DateTime Clock::ToUtc(DateTime t) const {
     return {LocalToUtc(t.ticks), DateKind::Utc};
 }
 
-int64_t Clock::UnixSeconds() const { return FloorDiv(UtcNowTicks() - kUnixEpochTicks, kTicksPerSecond); }
+int64_t Clock::UnixSeconds() const {
+    return FloorDiv(UtcNowTicks() - kUnixEpochTicks, kTicksPerSecond);
+}
 
 int64_t Clock::ToBinary(DateTime t) const {
     switch (t.kind) {
@@ -119,7 +132,9 @@ Clock& Clock::Current() {
     return currentClock ? *currentClock : system;
 }
 
-void Clock::SetCurrent(Clock* clock) { currentClock = clock; }
+void Clock::SetCurrent(Clock* clock) {
+    currentClock = clock;
+}
 
 int64_t SystemClock::UtcNowTicks() const {
     timespec ts{};

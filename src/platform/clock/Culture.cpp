@@ -37,14 +37,29 @@ std::optional<std::string> PatternFromStrftime(const std::string& fmt) {
         }
         if (++i >= fmt.size()) return std::nullopt;
         switch (fmt[i]) {
-            case 'd': out += "dd"; break;
-            case 'e': out += "d"; break;
-            case 'm': out += "MM"; break;
-            case 'Y': out += "yyyy"; break;
-            case 'y': out += "yy"; break;
-            case 'D': out += "MM/dd/yy"; break;
-            case 'F': out += "yyyy-MM-dd"; break;
-            default: return std::nullopt;
+            case 'd':
+                out += "dd";
+                break;
+            case 'e':
+                out += "d";
+                break;
+            case 'm':
+                out += "MM";
+                break;
+            case 'Y':
+                out += "yyyy";
+                break;
+            case 'y':
+                out += "yy";
+                break;
+            case 'D':
+                out += "MM/dd/yy";
+                break;
+            case 'F':
+                out += "yyyy-MM-dd";
+                break;
+            default:
+                return std::nullopt;
         }
     }
     return out;
@@ -104,7 +119,9 @@ Culture Culture::Current() {
     return FromLocaleName("C");
 }
 
-void Culture::SetCurrentForTests(const Culture* culture) { testCulture = culture; }
+void Culture::SetCurrentForTests(const Culture* culture) {
+    testCulture = culture;
+}
 
 std::string Culture::ShortDate(const DateTime& t) const {
     std::string out;

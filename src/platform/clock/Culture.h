@@ -15,8 +15,8 @@ public:
     static Culture Current();
     static void SetCurrentForTests(const Culture* culture);  // nullptr returns to the environment
 
-    const std::string& Name() const { return name; }            // "en-US"; "" for the invariant culture
-    const std::string& Region() const { return region; }        // "US"; "" when the locale names none
+    const std::string& Name() const { return name; }                 // "en-US"; "" for the invariant culture
+    const std::string& Region() const { return region; }             // "US"; "" when the locale names none
     const std::string& ShortDatePattern() const { return pattern; }  // "M/d/yyyy"
 
     // The date part of t written with the short date pattern (d, dd, M, MM, yy, yyyy, other text as is).

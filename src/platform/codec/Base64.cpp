@@ -59,7 +59,8 @@ bool Base64::Decode(std::string_view text, std::vector<uint8_t>& out, std::strin
             uint8_t c = uint8_t(text[i + k]);
             int8_t d = k < dataChars ? kDecode[c] : (c == '=' ? 0 : -1);
             if (d < 0) {
-                std::string shown = (c >= 0x21 && c <= 0x7e) ? std::string(1, char(c)) : "byte " + std::to_string(c);
+                std::string shown =
+                    (c >= 0x21 && c <= 0x7e) ? std::string(1, char(c)) : "byte " + std::to_string(c);
                 return fail("not Base64: '" + shown + "' at offset " + std::to_string(i + k));
             }
             v = v << 6 | uint32_t(d);

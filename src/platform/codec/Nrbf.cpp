@@ -145,7 +145,8 @@ bool Nrbf::ReadSingles(std::span<const uint8_t> bytes, const SingleClass& shape,
     Reader r(bytes, error);
     if (bytes.empty()) return r.Fail("empty stream");
 
-    if (!r.ExpectByte(r.U8("record type"), kSerializedStreamHeader, "record type (SerializationHeaderRecord)"))
+    if (!r.ExpectByte(r.U8("record type"), kSerializedStreamHeader,
+                      "record type (SerializationHeaderRecord)"))
         return false;
     auto rootId = r.I32("SerializationHeaderRecord");
     if (!rootId) return false;
@@ -167,7 +168,8 @@ bool Nrbf::ReadSingles(std::span<const uint8_t> bytes, const SingleClass& shape,
     }
     if (!r.ExpectString(shape.libraryName, "LibraryName")) return false;
 
-    if (!r.ExpectByte(r.U8("record type"), kClassWithMembersAndTypes, "record type (ClassWithMembersAndTypes)") ||
+    if (!r.ExpectByte(r.U8("record type"), kClassWithMembersAndTypes,
+                      "record type (ClassWithMembersAndTypes)") ||
         !r.Expect(r.I32("ClassWithMembersAndTypes"), *rootId, "ObjectId") ||
         !r.ExpectString(shape.className, "class name") ||
         !r.Expect(r.I32("ClassWithMembersAndTypes"), int32_t(shape.memberNames.size()), "MemberCount"))

@@ -20,8 +20,8 @@ public:
     static std::vector<uint8_t> WriteSingles(const SingleClass& shape, std::span<const float> values);
 
     // On failure returns false and says what was wrong and at which offset in error.
-    static bool ReadSingles(std::span<const uint8_t> bytes, const SingleClass& shape, std::vector<float>& values,
-                            std::string* error = nullptr);
+    static bool ReadSingles(std::span<const uint8_t> bytes, const SingleClass& shape,
+                            std::vector<float>& values, std::string* error = nullptr);
 };
 
 }  // namespace pb

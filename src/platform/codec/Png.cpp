@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace pb {
@@ -51,7 +52,8 @@ void EncodeSegment(const uint8_t* rgba, int width, Segment& seg) {
     for (int r = 0; r < seg.rowCount; ++r) {
         int y = seg.firstRow + r;
         const uint8_t* row = rgba + size_t(y) * rowBytes;
-        FilterRowPaeth(row, y > 0 ? row - rowBytes : nullptr, rowBytes, &filtered[size_t(r) * (rowBytes + 1)]);
+        FilterRowPaeth(row, y > 0 ? row - rowBytes : nullptr, rowBytes,
+                       &filtered[size_t(r) * (rowBytes + 1)]);
     }
     seg.filteredBytes = filtered.size();
     seg.adler = adler32(1, filtered.data(), uInt(filtered.size()));
@@ -91,9 +93,11 @@ std::vector<uint8_t> Png::Encode(const uint8_t* rgba, int width, int height, con
     if (!rgba || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return {};
 
     int threads = options.threads;
-    if (threads <= 0) threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxThreads)));
+    if (threads <= 0)
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxThreads)));
     size_t rawBytes = size_t(width) * 4 * size_t(height);
-    int segCount = int(std::clamp<size_t>(rawBytes / std::max<size_t>(options.minSegmentBytes, 1), 1, size_t(std::min(threads, height))));
+    int segCount = int(std::clamp<size_t>(rawBytes / std::max<size_t>(options.minSegmentBytes, 1), 1,
+                                          size_t(std::min(threads, height))));
     std::vector<Segment> segs(segCount);
     for (int i = 0, row = 0; i < segCount; ++i) {
         int rows = height / segCount + (i < height % segCount ? 1 : 0);
@@ -104,7 +108,14 @@ std::vector<uint8_t> Png::Encode(const uint8_t* rgba, int width, int height, con
     }
     {
         std::vector<std::jthread> workers;
-        for (int i = 1; i < segCount; ++i) workers.emplace_back([&, i] { EncodeSegment(rgba, width, segs[i]); });
+        int started = 1;
+        try {
+            for (; started < segCount; ++started)
+                workers.emplace_back([&, i = started] { EncodeSegment(rgba, width, segs[i]); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the calling thread does the rest.
+        }
+        for (int i = started; i < segCount; ++i) EncodeSegment(rgba, width, segs[i]);
         EncodeSegment(rgba, width, segs[0]);
     }
 
@@ -119,9 +130,19 @@ std::vector<uint8_t> Png::Encode(const uint8_t* rgba, int width, int height, con
     out.reserve(idatLen + 64);
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     out.insert(out.end(), kSignature, kSignature + 8);
-    uint8_t ihdr[13] = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                        uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                        8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, adaptive filtering, no interlace
+    uint8_t ihdr[13] = {uint8_t(width >> 24),
+                        uint8_t(width >> 16),
+                        uint8_t(width >> 8),
+                        uint8_t(width),
+                        uint8_t(height >> 24),
+                        uint8_t(height >> 16),
+                        uint8_t(height >> 8),
+                        uint8_t(height),
+                        8,
+                        6,
+                        0,
+                        0,
+                        0};  // 8 bits, RGBA, deflate, adaptive filtering, no interlace
     PutChunk(out, "IHDR", ihdr, 13);
 
     // One IDAT: zlib header, the joined segments, the Adler-32 of all filtered bytes.
@@ -153,7 +174,8 @@ bool Png::Decode(std::span<const uint8_t> png, Image& out, std::string* error) {
     };
     if (png.empty()) return fail("no PNG data (0 bytes)");
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0) return fail("not a PNG file (bad signature)");
+    if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0)
+        return fail("not a PNG file (bad signature)");
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

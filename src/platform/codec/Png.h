@@ -24,7 +24,8 @@ public:
     };
 
     // Encodes rgba (width * height * 4 bytes) as an RGBA8 PNG. Empty on failure.
-    static std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height, const EncodeOptions& options);
+    static std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height,
+                                       const EncodeOptions& options);
     static std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height) {
         return Encode(rgba, width, height, EncodeOptions{});
     }

@@ -10,7 +10,9 @@ namespace pb {
 class Prefs {
 public:
     static int GetInt(std::string_view key, int defaultValue = 0) { return P().GetInt(key, defaultValue); }
-    static float GetFloat(std::string_view key, float defaultValue = 0) { return P().GetFloat(key, defaultValue); }
+    static float GetFloat(std::string_view key, float defaultValue = 0) {
+        return P().GetFloat(key, defaultValue);
+    }
     static std::string GetString(std::string_view key, std::string_view defaultValue = "") {
         return P().GetString(key, defaultValue);
     }
@@ -29,7 +31,9 @@ private:
 class SecurePrefs {
 public:
     static int GetInt(std::string_view key, int defaultValue = 0) { return S().GetInt(key, defaultValue); }
-    static bool GetBool(std::string_view key, bool defaultValue = false) { return S().GetBool(key, defaultValue); }
+    static bool GetBool(std::string_view key, bool defaultValue = false) {
+        return S().GetBool(key, defaultValue);
+    }
     static std::string GetString(std::string_view key, std::string_view defaultValue = "") {
         return S().GetString(key, defaultValue);
     }

@@ -33,7 +33,9 @@ std::span<const uint8_t> Bytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-std::string Errno() { return std::strerror(errno); }
+std::string Errno() {
+    return std::strerror(errno);
+}
 
 std::string DirOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -50,14 +52,15 @@ void FsyncDir(const std::string& dir) {
 
 enum class ReadResult { Ok, Missing, Unusable };
 
-ReadResult ReadKey(const std::string& path, std::array<uint8_t, SecureBox::kKeyBytes>& key, std::string& why) {
+ReadResult ReadKey(const std::string& path, std::array<uint8_t, SecureBox::kKeyBytes>& key,
+                   std::string& why) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
         why = "cannot be opened (" + Errno() + ")";
         return ReadResult::Unusable;
     }
-    struct stat st{};
+    struct stat st {};
     ReadResult result = ReadResult::Ok;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         why = "is not a regular file";
@@ -143,7 +146,8 @@ SecureBox SecureBox::FromKeyFile(const std::string& keyPath) {
     if (CreateKey(keyPath, key, why)) return SecureBox(key, source);
     if (why == "exists" && ReadKey(keyPath, key, why) == ReadResult::Ok)  // another process made it first
         return SecureBox(key, KeySource::Loaded);
-    Log::Error("prefs: cannot create the secure key file: " + why + "; secure values of this run will not be kept");
+    Log::Error("prefs: cannot create the secure key file: " + why +
+               "; secure values of this run will not be kept");
     return Ephemeral();
 }
 
@@ -160,18 +164,20 @@ std::vector<uint8_t> SecureBox::Seal(std::span<const uint8_t> id, uint8_t type,
     uint8_t* tag = cipher + 1 + payload.size();
     if (RAND_bytes(nonce, int(kNonceBytes)) != 1) return {};
 
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     int len = 0;
     uint8_t tail[16];  // GCM's final step writes nothing; the tag is fetched after it
-    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, valueKey.data(), nonce) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), nullptr, &len, out.data(), 1) == 1 &&  // format byte
-              EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(kAadLabel), 4) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), nullptr, &len, id.data(), int(id.size())) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), cipher, &len, &type, 1) == 1 &&
-              (payload.empty() ||
-               EVP_EncryptUpdate(ctx.get(), cipher + 1, &len, payload.data(), int(payload.size())) == 1) &&
-              EVP_EncryptFinal_ex(ctx.get(), tail, &len) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, int(kTagBytes), tag) == 1;
+    bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, valueKey.data(), nonce) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, out.data(), 1) == 1 &&  // format byte
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(kAadLabel), 4) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, id.data(), int(id.size())) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), cipher, &len, &type, 1) == 1 &&
+        (payload.empty() ||
+         EVP_EncryptUpdate(ctx.get(), cipher + 1, &len, payload.data(), int(payload.size())) == 1) &&
+        EVP_EncryptFinal_ex(ctx.get(), tail, &len) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, int(kTagBytes), tag) == 1;
     if (!ok) return {};
     return out;
 }
@@ -187,16 +193,18 @@ bool SecureBox::Open(std::span<const uint8_t> id, std::span<const uint8_t> seale
     std::memcpy(tag.data(), cipher + cipherLen, kTagBytes);
 
     std::vector<uint8_t> plain(cipherLen);
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     int len = 0;
     uint8_t tail[16];
-    bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, valueKey.data(), nonce) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), nullptr, &len, sealed.data(), 1) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(kAadLabel), 4) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), nullptr, &len, id.data(), int(id.size())) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), plain.data(), &len, cipher, int(cipherLen)) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(kTagBytes), tag.data()) == 1 &&
-              EVP_DecryptFinal_ex(ctx.get(), tail, &len) == 1;
+    bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, valueKey.data(), nonce) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, sealed.data(), 1) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(kAadLabel), 4) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, id.data(), int(id.size())) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), plain.data(), &len, cipher, int(cipherLen)) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(kTagBytes), tag.data()) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), tail, &len) == 1;
     if (!ok) return false;
     type = plain[0];
     payload.assign(plain.begin() + 1, plain.end());

@@ -28,7 +28,8 @@ public:
     KeySource Source() const { return source; }
 
     std::array<uint8_t, kIdBytes> LookupId(std::string_view keyName) const;
-    std::vector<uint8_t> Seal(std::span<const uint8_t> id, uint8_t type, std::span<const uint8_t> payload) const;
+    std::vector<uint8_t> Seal(std::span<const uint8_t> id, uint8_t type,
+                              std::span<const uint8_t> payload) const;
     // False when the sealed bytes fail authentication or are malformed.
     bool Open(std::span<const uint8_t> id, std::span<const uint8_t> sealed, uint8_t& type,
               std::vector<uint8_t>& payload) const;

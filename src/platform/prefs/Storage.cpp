@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -76,7 +77,9 @@ struct Use {
     sqlite3_stmt* s;
 };
 
-std::string ErrOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string ErrOf(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
 
 bool Exec(sqlite3* db, const char* sql, std::string* why = nullptr) {
     char* msg = nullptr;
@@ -149,11 +152,13 @@ Health Check(sqlite3* db, std::string& why) {
 }
 
 int64_t SizeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
 }
 
-bool Exists(const std::string& path) { return SizeOf(path) >= 0; }
+bool Exists(const std::string& path) {
+    return SizeOf(path) >= 0;
+}
 
 bool MakeDirs(const std::string& dir) {
     for (size_t pos = 1; pos <= dir.size(); ++pos) {
@@ -161,7 +166,7 @@ bool MakeDirs(const std::string& dir) {
         std::string part = dir.substr(0, pos);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
-    struct stat st{};
+    struct stat st {};
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -244,6 +249,7 @@ public:
     bool RefreshGoodCopyNow();
 
     bool TakeGoodCopy(sqlite3* source, std::string& why);
+    bool CopyTo(sqlite3* source, std::string& why);
     void WaitForBackground();
 
     std::string dir, dbPath, goodPath;
@@ -252,6 +258,7 @@ public:
 
 private:
     bool Configure(std::string& why);
+    bool PrepareStatements();
     bool RestoreFromGoodCopy(std::string& why);
     bool BuildDatabase(sqlite3* from, std::string& why);
     std::string MoveAside();
@@ -270,6 +277,28 @@ private:
     std::condition_variable wake, idle;
     bool stop = false, backupWanted = false, workerBusy = false;
     std::optional<SteadyClock::time_point> checkpointDue;
+    // Something was written (or a wanted copy was not taken yet) since the last good copy began.
+    std::atomic<bool> changedSinceCopy{false};
+    // The log belongs to the main thread: the worker's lines wait here for the next store call.
+    std::vector<std::string> workerLines;
+    std::atomic<bool> hasWorkerLines{false};
+
+public:
+    void LogFromWorker(std::string line) {
+        std::lock_guard lock(mutex);
+        workerLines.push_back(std::move(line));
+        hasWorkerLines = true;
+    }
+    void FlushWorkerLog() {
+        if (!hasWorkerLines) return;
+        std::vector<std::string> lines;
+        {
+            std::lock_guard lock(mutex);
+            lines.swap(workerLines);
+            hasWorkerLines = false;
+        }
+        for (const std::string& line : lines) Log::Warning(line);
+    }
 };
 
 bool StorageImpl::OpenFiles(std::string& why) {
@@ -280,7 +309,8 @@ bool StorageImpl::OpenFiles(std::string& why) {
     dbPath = dir + "/" + Storage::kDatabaseFile;
     goodPath = dir + "/" + Storage::kGoodCopyFile;
     // Files a crash cut short: a good copy being taken, a database being built.
-    for (std::string stale : {goodPath + ".tmp", goodPath + ".tmp-journal", dbPath + ".new", dbPath + ".new-journal"})
+    for (std::string stale :
+         {goodPath + ".tmp", goodPath + ".tmp-journal", dbPath + ".new", dbPath + ".new-journal"})
         ::unlink(stale.c_str());
 
     bool needSchema = false;
@@ -310,8 +340,10 @@ bool StorageImpl::OpenFiles(std::string& why) {
                 Health health = Check(db.get(), damage);
                 if (health == Health::Good) outcome = Storage::Outcome::Opened;
                 if (health == Health::Blank) outcome = Storage::Outcome::Created, needSchema = true;
-                if (health != Health::Damaged) damage.clear();
-                else if (damage.empty()) damage = "unreadable";
+                if (health != Health::Damaged)
+                    damage.clear();
+                else if (damage.empty())
+                    damage = "unreadable";
             }
         }
         if (!damage.empty()) {
@@ -336,16 +368,7 @@ bool StorageImpl::OpenFiles(std::string& why) {
     }
     if (!Configure(why)) return false;
     if (needSchema && !Exec(db.get(), kSchemaSql, &why)) return false;
-    if (!plainGet.Prepare(db.get(), "SELECT type, value, crc FROM plain WHERE key = ?1") ||
-        !plainSet.Prepare(db.get(),
-                          "INSERT INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO "
-                          "UPDATE SET type = excluded.type, value = excluded.value, crc = excluded.crc") ||
-        !plainDel.Prepare(db.get(), "DELETE FROM plain WHERE key = ?1") ||
-        !secureGet.Prepare(db.get(), "SELECT value FROM secure WHERE id = ?1") ||
-        !secureSet.Prepare(db.get(),
-                           "INSERT INTO secure(id, value) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET value = "
-                           "excluded.value") ||
-        !secureDel.Prepare(db.get(), "DELETE FROM secure WHERE id = ?1")) {
+    if (!PrepareStatements()) {
         why = ErrOf(db.get());
         return false;
     }
@@ -359,6 +382,8 @@ bool StorageImpl::OpenFiles(std::string& why) {
                        " secure values are stored; they cannot be read with it");
     }
     StartWorker();
+    // An existing database may hold more than the last copy (a run that ended without quitting).
+    changedSinceCopy = outcome == Storage::Outcome::Opened;
     if (outcome == Storage::Outcome::Opened && options.goodCopyAtOpen) {
         std::lock_guard lock(mutex);
         backupWanted = true;
@@ -367,14 +392,30 @@ bool StorageImpl::OpenFiles(std::string& why) {
     return true;
 }
 
+bool StorageImpl::PrepareStatements() {
+    sqlite3* d = db.get();
+    return plainGet.Prepare(d, "SELECT type, value, crc FROM plain WHERE key = ?1") &&
+           plainSet.Prepare(
+               d,
+               "INSERT INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO "
+               "UPDATE SET type = excluded.type, value = excluded.value, crc = excluded.crc") &&
+           plainDel.Prepare(d, "DELETE FROM plain WHERE key = ?1") &&
+           secureGet.Prepare(d, "SELECT value FROM secure WHERE id = ?1") &&
+           secureSet.Prepare(
+               d,
+               "INSERT INTO secure(id, value) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET value = "
+               "excluded.value") &&
+           secureDel.Prepare(d, "DELETE FROM secure WHERE id = ?1");
+}
+
 bool StorageImpl::Configure(std::string& why) {
-    std::string mode;
     auto got = QueryText(db.get(), "PRAGMA journal_mode = WAL", why);
     if (!got || *got != "wal") {
         if (got) why = "cannot use WAL mode (" + *got + ")";
         return false;
     }
-    if (!Exec(db.get(), options.syncEveryWrite ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL", &why))
+    if (!Exec(db.get(), options.syncEveryWrite ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL",
+              &why))
         return false;
     // Checkpoints run on the background thread; the hook replaces SQLite's own automatic ones.
     sqlite3_wal_hook(db.get(), &StorageImpl::WalHook, this);
@@ -388,16 +429,7 @@ void StorageImpl::OpenMemory() {
     db = OpenDb(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why);
     if (!db) return;
     Exec(db.get(), kSchemaSql);
-    plainGet.Prepare(db.get(), "SELECT type, value, crc FROM plain WHERE key = ?1");
-    plainSet.Prepare(db.get(),
-                     "INSERT INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO "
-                     "UPDATE SET type = excluded.type, value = excluded.value, crc = excluded.crc");
-    plainDel.Prepare(db.get(), "DELETE FROM plain WHERE key = ?1");
-    secureGet.Prepare(db.get(), "SELECT value FROM secure WHERE id = ?1");
-    secureSet.Prepare(db.get(),
-                      "INSERT INTO secure(id, value) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET value = "
-                      "excluded.value");
-    secureDel.Prepare(db.get(), "DELETE FROM secure WHERE id = ?1");
+    PrepareStatements();
     box = SecureBox::Ephemeral();
 }
 
@@ -463,6 +495,13 @@ bool StorageImpl::BuildDatabase(sqlite3* from, std::string& why) {
 
 bool StorageImpl::TakeGoodCopy(sqlite3* source, std::string& why) {
     std::lock_guard lock(copyMutex);
+    bool wasChanged = changedSinceCopy.exchange(false);  // writes during the copy mark it again
+    bool ok = CopyTo(source, why);
+    if (!ok && wasChanged) changedSinceCopy = true;
+    return ok;
+}
+
+bool StorageImpl::CopyTo(sqlite3* source, std::string& why) {
     std::string tmp = goodPath + ".tmp";
     ::unlink(tmp.c_str());
     {
@@ -497,13 +536,19 @@ bool StorageImpl::TakeGoodCopy(sqlite3* source, std::string& why) {
     return true;
 }
 
-void StorageImpl::StartWorker() { worker = std::thread([this] { WorkerMain(); }); }
+void StorageImpl::StartWorker() {
+    worker = std::thread([this] { WorkerMain(); });
+}
 
 void StorageImpl::WorkerMain() {
     DbPtr own;
     auto connection = [&]() -> sqlite3* {
         std::string why;
-        if (!own) own = OpenDb(dbPath, SQLITE_OPEN_READWRITE, why);
+        if (!own) {
+            own = OpenDb(dbPath, SQLITE_OPEN_READWRITE, why);
+            // A connection finds the log only on its first read; until then a checkpoint does nothing.
+            if (own && !QueryText(own.get(), "SELECT count(*) FROM sqlite_master", why)) own.reset();
+        }
         return own.get();
     };
     std::unique_lock lock(mutex);
@@ -514,7 +559,8 @@ void StorageImpl::WorkerMain() {
             lock.unlock();
             std::string why;
             sqlite3* c = connection();
-            if (!c || !TakeGoodCopy(c, why)) Log::Warning("prefs: could not refresh the good copy (" + why + ")");
+            if (!c || !TakeGoodCopy(c, why))
+                LogFromWorker("prefs: could not refresh the good copy (" + why + ")");
             lock.lock();
             workerBusy = false;
             idle.notify_all();
@@ -527,7 +573,8 @@ void StorageImpl::WorkerMain() {
             if (sqlite3* c = connection()) {
                 int rc = sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
                 if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-                    Log::Warning(std::string("prefs: background checkpoint failed (") + sqlite3_errstr(rc) + ")");
+                    LogFromWorker(std::string("prefs: background checkpoint failed (") + sqlite3_errstr(rc) +
+                                  ")");
             }
             lock.lock();
             workerBusy = false;
@@ -535,8 +582,10 @@ void StorageImpl::WorkerMain() {
             continue;
         }
         idle.notify_all();
-        if (checkpointDue) wake.wait_until(lock, *checkpointDue);
-        else wake.wait(lock);
+        if (checkpointDue)
+            wake.wait_until(lock, *checkpointDue);
+        else
+            wake.wait(lock);
     }
     lock.unlock();
 }
@@ -547,10 +596,12 @@ int StorageImpl::WalHook(void* self, sqlite3*, const char*, int pages) {
 }
 
 void StorageImpl::OnCommit(int pages) {
+    changedSinceCopy = true;
     if (!worker.joinable()) return;
-    auto delay = pages >= kCheckpointPages ? SteadyClock::duration::zero()
-                                           : std::chrono::duration_cast<SteadyClock::duration>(
-                                                 std::chrono::duration<double>(options.checkpointDelaySeconds));
+    auto delay = pages >= kCheckpointPages
+                     ? SteadyClock::duration::zero()
+                     : std::chrono::duration_cast<SteadyClock::duration>(
+                           std::chrono::duration<double>(options.checkpointDelaySeconds));
     auto due = SteadyClock::now() + delay;
     std::lock_guard lock(mutex);
     // The first unsynced write sets the deadline; later ones do not push it back.
@@ -566,6 +617,8 @@ void StorageImpl::WaitForBackground() {
     if (checkpointDue) checkpointDue = SteadyClock::now();
     wake.notify_one();
     idle.wait(lock, [&] { return stop || (!backupWanted && !checkpointDue && !workerBusy); });
+    lock.unlock();
+    FlushWorkerLog();
 }
 
 void StorageImpl::Shutdown() {
@@ -576,13 +629,16 @@ void StorageImpl::Shutdown() {
         }
         wake.notify_one();
         worker.join();
+        FlushWorkerLog();
     }
-    if (options.goodCopyAtClose) RefreshGoodCopyNow();
+    // A clean quit: refresh the copy unless it already holds everything.
+    if (options.goodCopyAtClose && (changedSinceCopy || !Exists(goodPath))) RefreshGoodCopyNow();
     for (Stmt* s : {&plainGet, &plainSet, &plainDel, &secureGet, &secureSet, &secureDel}) s->Finalize();
     db.reset();  // the last connection checkpoints and removes the log
 }
 
 std::optional<PlainValue> StorageImpl::ReadPlain(std::string_view key) {
+    FlushWorkerLog();
     if (!plainGet.Get()) return std::nullopt;
     Use use(plainGet.Get());
     sqlite3_stmt* s = use.s;
@@ -609,6 +665,7 @@ std::optional<PlainValue> StorageImpl::ReadPlain(std::string_view key) {
 }
 
 bool StorageImpl::WritePlain(std::string_view key, const PlainValue& v) {
+    FlushWorkerLog();
     if (!plainSet.Get()) return false;
     Use use(plainSet.Get());
     sqlite3_stmt* s = use.s;
@@ -626,6 +683,7 @@ bool StorageImpl::WritePlain(std::string_view key, const PlainValue& v) {
 }
 
 std::optional<SecureValue> StorageImpl::ReadSecure(std::string_view key) {
+    FlushWorkerLog();
     if (!secureGet.Get()) return std::nullopt;
     auto id = box->LookupId(key);
     Use use(secureGet.Get());
@@ -648,6 +706,7 @@ std::optional<SecureValue> StorageImpl::ReadSecure(std::string_view key) {
 }
 
 bool StorageImpl::WriteSecure(std::string_view key, uint8_t type, std::span<const uint8_t> payload) {
+    FlushWorkerLog();
     if (!secureSet.Get()) return false;
     auto id = box->LookupId(key);
     std::vector<uint8_t> sealed = box->Seal(id, type, payload);
@@ -667,6 +726,7 @@ bool StorageImpl::WriteSecure(std::string_view key, uint8_t type, std::span<cons
 }
 
 bool StorageImpl::DeletePlain(std::string_view key) {
+    FlushWorkerLog();
     if (!plainDel.Get()) return false;
     Use use(plainDel.Get());
     sqlite3_bind_text(use.s, 1, key.data(), int(key.size()), SQLITE_STATIC);
@@ -678,6 +738,7 @@ bool StorageImpl::DeletePlain(std::string_view key) {
 }
 
 bool StorageImpl::DeleteSecure(std::string_view key) {
+    FlushWorkerLog();
     if (!secureDel.Get()) return false;
     auto id = box->LookupId(key);
     Use use(secureDel.Get());
@@ -698,6 +759,7 @@ bool StorageImpl::RefreshGoodCopyNow() {
 }
 
 bool StorageImpl::DeleteAll() {
+    FlushWorkerLog();
     if (!db) return false;
     std::string why;
     if (!Exec(db.get(), "BEGIN IMMEDIATE; DELETE FROM plain; DELETE FROM secure; COMMIT;", &why)) {
@@ -711,7 +773,9 @@ bool StorageImpl::DeleteAll() {
 // ---- the stores ----
 
 namespace {
-std::span<const uint8_t> AsBytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> AsBytes(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 }  // namespace
 
 int PlainStore::GetInt(std::string_view key, int defaultValue) {
@@ -750,9 +814,15 @@ bool PlainStore::SetString(std::string_view key, std::string_view value) {
     return impl.WritePlain(key, v);
 }
 
-bool PlainStore::HasKey(std::string_view key) { return impl.ReadPlain(key).has_value(); }
-bool PlainStore::DeleteKey(std::string_view key) { return impl.DeletePlain(key); }
-bool PlainStore::DeleteAll() { return impl.DeleteAll(); }
+bool PlainStore::HasKey(std::string_view key) {
+    return impl.ReadPlain(key).has_value();
+}
+bool PlainStore::DeleteKey(std::string_view key) {
+    return impl.DeletePlain(key);
+}
+bool PlainStore::DeleteAll() {
+    return impl.DeleteAll();
+}
 
 int SecureStore::GetInt(std::string_view key, int defaultValue) {
     auto v = impl.ReadSecure(key);
@@ -789,19 +859,27 @@ bool SecureStore::SetString(std::string_view key, std::string_view value) {
     return impl.WriteSecure(key, kSecureString, AsBytes(value));
 }
 
-bool SecureStore::HasKey(std::string_view key) { return impl.ReadSecure(key).has_value(); }
-bool SecureStore::DeleteKey(std::string_view key) { return impl.DeleteSecure(key); }
-bool SecureStore::DeleteAll() { return impl.DeleteAll(); }
+bool SecureStore::HasKey(std::string_view key) {
+    return impl.ReadSecure(key).has_value();
+}
+bool SecureStore::DeleteKey(std::string_view key) {
+    return impl.DeleteSecure(key);
+}
+bool SecureStore::DeleteAll() {
+    return impl.DeleteAll();
+}
 
 // ---- the storage ----
 
-Storage::Storage(std::unique_ptr<StorageImpl> impl) : impl(std::move(impl)), plain(*this->impl), secure(*this->impl) {}
+Storage::Storage(std::unique_ptr<StorageImpl> impl)
+    : impl(std::move(impl)), plain(*this->impl), secure(*this->impl) {}
 Storage::~Storage() = default;
 
 std::unique_ptr<Storage> Storage::Create(const std::string& dir, const StorageOptions& options) {
     auto impl = std::make_unique<StorageImpl>(dir, options);
     std::string why;
     if (!impl->OpenFiles(why)) {
+        impl->options.goodCopyAtClose = false;  // whatever it opened is not known to be good
         Log::Error("prefs: cannot use " + dir + " (" + why + "); values of this run will not be kept");
         impl = std::make_unique<StorageImpl>(dir, options);
         impl->OpenMemory();
@@ -815,11 +893,19 @@ std::unique_ptr<Storage> Storage::CreateInMemory() {
     return std::unique_ptr<Storage>(new Storage(std::move(impl)));
 }
 
-Storage::Outcome Storage::GetOutcome() const { return impl->outcome; }
-const std::string& Storage::Directory() const { return impl->dir; }
+Storage::Outcome Storage::GetOutcome() const {
+    return impl->outcome;
+}
+const std::string& Storage::Directory() const {
+    return impl->dir;
+}
 
-bool Storage::RefreshGoodCopy() { return impl->RefreshGoodCopyNow(); }
-void Storage::WaitForBackground() { impl->WaitForBackground(); }
+bool Storage::RefreshGoodCopy() {
+    return impl->RefreshGoodCopyNow();
+}
+void Storage::WaitForBackground() {
+    impl->WaitForBackground();
+}
 
 namespace {
 std::unique_ptr<Storage>& GlobalSlot() {
@@ -839,8 +925,12 @@ void Storage::OpenInMemory() {
     GlobalSlot() = CreateInMemory();
 }
 
-void Storage::Close() { GlobalSlot().reset(); }
-bool Storage::IsOpen() { return GlobalSlot() != nullptr; }
+void Storage::Close() {
+    GlobalSlot().reset();
+}
+bool Storage::IsOpen() {
+    return GlobalSlot() != nullptr;
+}
 
 Storage& Storage::Global() {
     if (!GlobalSlot()) {

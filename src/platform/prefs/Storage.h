@@ -67,11 +67,11 @@ private:
 class Storage {
 public:
     enum class Outcome {
-        Opened,          // the existing database, intact
-        Created,         // a new, empty database
-        Restored,        // the database was damaged or missing; the last good copy replaced it
-        StartedEmpty,    // the database was damaged and there was no usable good copy
-        InMemory,        // nothing on disk (asked for, or the directory could not be used)
+        Opened,        // the existing database, intact
+        Created,       // a new, empty database
+        Restored,      // the database was damaged or missing; the last good copy replaced it
+        StartedEmpty,  // the database was damaged and there was no usable good copy
+        InMemory,      // nothing on disk (asked for, or the directory could not be used)
     };
 
     // Opens the storage in dir (created if needed). Never fails: damage is repaired as far as it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace pb {
 
@@ -14,6 +15,16 @@ Texture2D::Texture2D(int width, int height, Color32 fill) : width(width), height
 
 Texture2D::~Texture2D() {
     if (gpuHandle && gpuRelease) gpuRelease(this);
+}
+
+Texture2D::Texture2D(AdoptTag, int width, int height, std::vector<uint8_t> rgba)
+    : width(width), height(height), pixels(std::move(rgba)) {
+    assert(width > 0 && height > 0 && pixels.size() == size_t(width) * size_t(height) * 4);
+    MarkAllChanged();
+}
+
+std::shared_ptr<Texture2D> Texture2D::FromPixels(int width, int height, std::vector<uint8_t> rgba) {
+    return std::shared_ptr<Texture2D>(new Texture2D(AdoptTag{}, width, height, std::move(rgba)));
 }
 
 Color32 Texture2D::GetPixel(int x, int y) const {
@@ -64,9 +75,7 @@ TexRect Texture2D::TakeChangedRect() {
 }
 
 std::shared_ptr<Texture2D> RenderTexture::ReadBack() const {
-    auto copy = std::make_shared<Texture2D>(width, height);
-    copy->SetPixels(pixels.data());
-    return copy;
+    return FromPixels(width, height, pixels);
 }
 
 }  // namespace pb

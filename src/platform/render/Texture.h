@@ -22,6 +22,8 @@ struct TexRect {
 class Texture2D {
 public:
     Texture2D(int width, int height, Color32 fill = {255, 255, 255, 255});
+    // A texture that takes the pixels as given (no fill, no copy); rgba must hold width * height * 4 bytes.
+    static std::shared_ptr<Texture2D> FromPixels(int width, int height, std::vector<uint8_t> rgba);
     virtual ~Texture2D();
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
@@ -54,6 +56,9 @@ public:
     static inline void (*gpuRelease)(Texture2D*) = nullptr;
 
 protected:
+    struct AdoptTag {};
+    Texture2D(AdoptTag, int width, int height, std::vector<uint8_t> rgba);
+
     int width;
     int height;
     std::vector<uint8_t> pixels;

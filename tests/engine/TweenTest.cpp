@@ -294,6 +294,56 @@ TEST_F(TweenTest, RotationModesTurnTheShortWayOrThroughTheEulerAngles) {
     }
 }
 
+TEST_F(TweenTest, RotationTweensFollowSlerpAndEulerAnglesExactly) {
+    // References: the orientation between start and end by slerp (shortest way) or by the Euler
+    // angles mixed and applied z, x, y (full turn), both with the same eased fraction.
+    struct Case {
+        const char* name;
+        RotateMode mode;
+        bool world;
+        glm::vec3 start, end;
+    };
+    const Case cases[] = {
+        {"full turn about z, others fixed", RotateMode::FullTurn, false, {20, 40, 0}, {20, 40, -360}},
+        {"full turn about y, others fixed", RotateMode::FullTurn, false, {10, 0, 20}, {10, -170, 20}},
+        {"full turn about x, others fixed", RotateMode::FullTurn, false, {0, 30, 20}, {80, 30, 20}},
+        {"full turn about all three", RotateMode::FullTurn, false, {0, 0, 0}, {30, 60, 90}},
+        {"full turn in world space", RotateMode::FullTurn, true, {0, 0, 0}, {0, 0, -360}},
+        {"shortest across 180", RotateMode::Shortest, false, {0, 170, 0}, {0, -170, 0}},
+        {"shortest, all axes", RotateMode::Shortest, false, {10, 20, 30}, {-40, 100, 5}},
+        {"shortest, the other way round", RotateMode::Shortest, false, {0, 0, 0}, {0, 0, 200}},
+        {"shortest, a tiny arc", RotateMode::Shortest, false, {0, 0, 0}, {0, 0, 0.01f}},
+        {"shortest in world space", RotateMode::Shortest, true, {5, 0, 0}, {0, 90, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pb::Transform* parent = NewObject("parent");
+        parent->SetLocalEulerAngles({0, 30, 15});
+        pb::Transform* t = scene->CreateObject("x", parent)->transform();
+        auto current = [&] { return c.world ? t->Rotation() : t->LocalRotation(); };
+        if (c.world) t->SetEulerAngles(c.start);
+        else t->SetLocalEulerAngles(c.start);
+        glm::quat startQ = current();
+        glm::vec3 startEuler = pb::Transform::QuatToEuler(startQ);
+        if (c.world) Tweens::Rotate(t, c.end, 1, c.mode).SetEase(Ease::InOutCubic);
+        else Tweens::LocalRotate(t, c.end, 1, c.mode).SetEase(Ease::InOutCubic);
+        for (int frame = 1; frame <= 60; ++frame) {
+            Frames(1);
+            float f = pb::EaseValue(Ease::InOutCubic, std::min(frame / 60.0f, 1.0f));
+            glm::quat expected = c.mode == RotateMode::Shortest
+                                     ? glm::slerp(startQ, pb::Transform::EulerToQuat(c.end), f)
+                                     : pb::Transform::EulerToQuat(glm::mix(startEuler, c.end, f));
+            glm::quat q = current();
+            float error = std::min(glm::length(glm::vec4(q.x - expected.x, q.y - expected.y, q.z - expected.z,
+                                                         q.w - expected.w)),
+                                   glm::length(glm::vec4(q.x + expected.x, q.y + expected.y, q.z + expected.z,
+                                                         q.w + expected.w)));
+            ASSERT_LT(error, 2e-5f) << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(TweenTest, HingeTurnsTheShortWayToItsLocalAngle) {
     pb::Transform* hinge = NewObject();
     Tweens::LocalRotate(hinge, {0, -170, 0}, 0.75f).SetEase(Ease::Linear);

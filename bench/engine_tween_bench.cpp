@@ -16,7 +16,15 @@
 namespace {
 
 enum class Kind {
-    LocalMove, LocalMoveY, Scale, RotateShortest, RotateFullTurn, WorldMoveUnderParent, Generic, Sequence, GameMix
+    LocalMove,
+    LocalMoveY,
+    Scale,
+    RotateShortest,
+    RotateFullTurn,
+    WorldMoveUnderParent,
+    Generic,
+    Sequence,
+    GameMix
 };
 
 struct Holder : pb::Component {
@@ -25,12 +33,12 @@ struct Holder : pb::Component {
 
 // The shares of the game's own tweens: moves, scales, panel slides, fades and some rotations.
 Kind MixKind(int i) {
-    static const Kind kinds[20] = {Kind::LocalMove, Kind::LocalMove, Kind::LocalMoveY, Kind::LocalMoveY,
-                                   Kind::LocalMove, Kind::LocalMoveY, Kind::LocalMove, Kind::LocalMoveY,
-                                   Kind::Scale,     Kind::Scale,      Kind::Scale,     Kind::Scale,
-                                   Kind::Scale,     Kind::Generic,    Kind::Generic,   Kind::Generic,
-                                   Kind::RotateShortest, Kind::RotateShortest, Kind::RotateFullTurn,
-                                   Kind::WorldMoveUnderParent};
+    static const Kind kinds[20] = {
+        Kind::LocalMove,      Kind::LocalMove,      Kind::LocalMoveY,     Kind::LocalMoveY,
+        Kind::LocalMove,      Kind::LocalMoveY,     Kind::LocalMove,      Kind::LocalMoveY,
+        Kind::Scale,          Kind::Scale,          Kind::Scale,          Kind::Scale,
+        Kind::Scale,          Kind::Generic,        Kind::Generic,        Kind::Generic,
+        Kind::RotateShortest, Kind::RotateShortest, Kind::RotateFullTurn, Kind::WorldMoveUnderParent};
     return kinds[i % 20];
 }
 
@@ -44,16 +52,26 @@ void Build(pb::Scene* scene, int count, Kind all) {
         pb::Transform* t =
             scene->CreateObject("o", kind == Kind::WorldMoveUnderParent ? parent : nullptr)->transform();
         switch (kind) {
-            case Kind::LocalMove: pb::Tweens::LocalMove(t, {1, 2, 3}, duration).SetLoops(-1); break;
-            case Kind::LocalMoveY: pb::Tweens::LocalMoveY(t, 5, duration).SetLoops(-1); break;
-            case Kind::Scale: pb::Tweens::Scale(t, 2.0f, duration).SetLoops(-1, pb::LoopType::Yoyo); break;
-            case Kind::RotateShortest: pb::Tweens::LocalRotate(t, {0, -170, 0}, duration).SetLoops(-1); break;
+            case Kind::LocalMove:
+                pb::Tweens::LocalMove(t, {1, 2, 3}, duration).SetLoops(-1);
+                break;
+            case Kind::LocalMoveY:
+                pb::Tweens::LocalMoveY(t, 5, duration).SetLoops(-1);
+                break;
+            case Kind::Scale:
+                pb::Tweens::Scale(t, 2.0f, duration).SetLoops(-1, pb::LoopType::Yoyo);
+                break;
+            case Kind::RotateShortest:
+                pb::Tweens::LocalRotate(t, {0, -170, 0}, duration).SetLoops(-1);
+                break;
             case Kind::RotateFullTurn:
                 pb::Tweens::LocalRotate(t, {0, 0, -360}, duration, pb::RotateMode::FullTurn)
                     .SetEase(pb::Ease::Linear)
                     .SetLoops(-1);
                 break;
-            case Kind::WorldMoveUnderParent: pb::Tweens::Move(t, {4, 5, 6}, duration).SetLoops(-1); break;
+            case Kind::WorldMoveUnderParent:
+                pb::Tweens::Move(t, {4, 5, 6}, duration).SetLoops(-1);
+                break;
             case Kind::Generic: {
                 auto* h = t->gameObject()->AddComponent<Holder>();
                 pb::Tweens::To(
@@ -61,7 +79,8 @@ void Build(pb::Scene* scene, int count, Kind all) {
                     .SetLoops(-1);
                 break;
             }
-            case Kind::GameMix: break;
+            case Kind::GameMix:
+                break;
             case Kind::Sequence:
                 // Counted as four tweens: the bounce shape, a pause and three steps.
                 if (i % 4 == 0) {
@@ -89,8 +108,8 @@ void BM_TweenPhase(benchmark::State& state) {
     pb::TweenManager& tweens = pb::TweenManager::Get();
     tweens.RunPhase();  // every tween has taken its start value
     for (auto _ : state) tweens.RunPhase();
-    state.counters["ns_per_tween"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     pb::Engine::Get().Reset();
 }
 
@@ -113,19 +132,21 @@ void BM_TargetWriteBaseline(benchmark::State& state) {
         for (auto& t : targets) {
             pb::Transform* p = t.Get();
             if (!p) continue;
-            if (world) p->SetPosition(glm::vec3(step, 1, 2));
-            else p->SetLocalPosition(glm::vec3(step, 1, 2));
+            if (world)
+                p->SetPosition(glm::vec3(step, 1, 2));
+            else
+                p->SetLocalPosition(glm::vec3(step, 1, 2));
         }
     }
-    state.counters["ns_per_tween"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     pb::Engine::Get().Reset();
 }
 BENCHMARK(BM_TargetWriteBaseline)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 
-const char* const kNames[] = {"local_move",    "local_move_y",  "scale_yoyo", "rotate_shortest",
-                              "rotate_full_turn", "world_move_under_parent", "generic_float", "sequences",
-                              "game_mix"};
+const char* const kNames[] = {"local_move",      "local_move_y",     "scale_yoyo",
+                              "rotate_shortest", "rotate_full_turn", "world_move_under_parent",
+                              "generic_float",   "sequences",        "game_mix"};
 
 void Register() {
     for (int k = 0; k <= int(Kind::GameMix); ++k)

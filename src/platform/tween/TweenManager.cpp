@@ -17,39 +17,70 @@ namespace {
 // Absorbs the float steps of the fixed clock: nine steps of 1/60 s end a 0.15 s tween.
 constexpr double kTimeEpsilon = 1e-5;
 
-glm::quat ToQuat(const glm::vec4& v) { return glm::quat(v.w, v.x, v.y, v.z); }
-glm::vec4 FromQuat(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToQuat(const glm::vec4& v) {
+    return glm::quat(v.w, v.x, v.y, v.z);
+}
+glm::vec4 FromQuat(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 
-bool IsRotation(TweenProp p) { return p == TweenProp::Rotation || p == TweenProp::LocalRotation; }
+bool IsRotation(TweenProp p) {
+    return p == TweenProp::Rotation || p == TweenProp::LocalRotation;
+}
 
 // Casts only where the property says what the target is (a generic target is neither).
-Transform* Tf(Referenced* object) { return static_cast<Transform*>(object); }
-RectTransform* Rect(Referenced* object) { return static_cast<RectTransform*>(object); }
+Transform* Tf(Referenced* object) {
+    return static_cast<Transform*>(object);
+}
+RectTransform* Rect(Referenced* object) {
+    return static_cast<RectTransform*>(object);
+}
 
-glm::vec4 Scalar(float v) { return {v, 0, 0, 0}; }
+glm::vec4 Scalar(float v) {
+    return {v, 0, 0, 0};
+}
 
 // The property's current value; rotations as Euler angles.
 glm::vec4 Read(const TweenNode& n, Referenced* o) {
     switch (n.prop) {
-        case TweenProp::Position: return {Tf(o)->Position(), 0};
-        case TweenProp::PositionX: return Scalar(Tf(o)->Position().x);
-        case TweenProp::PositionY: return Scalar(Tf(o)->Position().y);
-        case TweenProp::PositionZ: return Scalar(Tf(o)->Position().z);
-        case TweenProp::LocalPosition: return {Tf(o)->LocalPosition(), 0};
-        case TweenProp::LocalPositionX: return Scalar(Tf(o)->LocalPosition().x);
-        case TweenProp::LocalPositionY: return Scalar(Tf(o)->LocalPosition().y);
-        case TweenProp::LocalPositionZ: return Scalar(Tf(o)->LocalPosition().z);
-        case TweenProp::LocalScale: return {Tf(o)->LocalScale(), 0};
-        case TweenProp::LocalScaleX: return Scalar(Tf(o)->LocalScale().x);
-        case TweenProp::LocalScaleY: return Scalar(Tf(o)->LocalScale().y);
-        case TweenProp::LocalScaleZ: return Scalar(Tf(o)->LocalScale().z);
-        case TweenProp::Rotation: return {Tf(o)->EulerAngles(), 0};
-        case TweenProp::LocalRotation: return {Tf(o)->LocalEulerAngles(), 0};
-        case TweenProp::AnchorPos: return {Rect(o)->anchoredPosition, 0, 0};
-        case TweenProp::AnchorPosX: return Scalar(Rect(o)->anchoredPosition.x);
-        case TweenProp::AnchorPosY: return Scalar(Rect(o)->anchoredPosition.y);
-        case TweenProp::Custom: return n.accessor->get();
-        case TweenProp::None: break;
+        case TweenProp::Position:
+            return {Tf(o)->Position(), 0};
+        case TweenProp::PositionX:
+            return Scalar(Tf(o)->Position().x);
+        case TweenProp::PositionY:
+            return Scalar(Tf(o)->Position().y);
+        case TweenProp::PositionZ:
+            return Scalar(Tf(o)->Position().z);
+        case TweenProp::LocalPosition:
+            return {Tf(o)->LocalPosition(), 0};
+        case TweenProp::LocalPositionX:
+            return Scalar(Tf(o)->LocalPosition().x);
+        case TweenProp::LocalPositionY:
+            return Scalar(Tf(o)->LocalPosition().y);
+        case TweenProp::LocalPositionZ:
+            return Scalar(Tf(o)->LocalPosition().z);
+        case TweenProp::LocalScale:
+            return {Tf(o)->LocalScale(), 0};
+        case TweenProp::LocalScaleX:
+            return Scalar(Tf(o)->LocalScale().x);
+        case TweenProp::LocalScaleY:
+            return Scalar(Tf(o)->LocalScale().y);
+        case TweenProp::LocalScaleZ:
+            return Scalar(Tf(o)->LocalScale().z);
+        case TweenProp::Rotation:
+            return {Tf(o)->EulerAngles(), 0};
+        case TweenProp::LocalRotation:
+            return {Tf(o)->LocalEulerAngles(), 0};
+        case TweenProp::AnchorPos:
+            return {Rect(o)->anchoredPosition, 0, 0};
+        case TweenProp::AnchorPosX:
+            return Scalar(Rect(o)->anchoredPosition.x);
+        case TweenProp::AnchorPosY:
+            return Scalar(Rect(o)->anchoredPosition.y);
+        case TweenProp::Custom:
+            return n.accessor->get();
+        case TweenProp::None:
+            break;
     }
     return {};
 }
@@ -66,12 +97,21 @@ void SinCos(float x, float& sine, float& cosine) {
     float r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
     float r2 = r * r;
     float s = r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));
-    float c = 1 - 0.5f * r2 + r2 * r2 * (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
+    float c = 1 - 0.5f * r2 +
+              r2 * r2 * (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
     switch (quarter & 3) {
-        case 0: sine = s, cosine = c; break;
-        case 1: sine = c, cosine = -s; break;
-        case 2: sine = -s, cosine = -c; break;
-        default: sine = -c, cosine = s; break;
+        case 0:
+            sine = s, cosine = c;
+            break;
+        case 1:
+            sine = c, cosine = -s;
+            break;
+        case 2:
+            sine = -s, cosine = -c;
+            break;
+        default:
+            sine = -c, cosine = s;
+            break;
     }
 }
 
@@ -111,9 +151,12 @@ void TakeStart(TweenNode& n, Referenced* o) {
     // Euler angles apply z, then x, then y: q = qy * qx * qz.
     glm::vec3 e(n.from);
     glm::quat left, right;
-    if (axis == 2) left = Transform::EulerToQuat({e.x, e.y, 0}), right = glm::quat(1, 0, 0, 0);
-    else if (axis == 1) left = glm::quat(1, 0, 0, 0), right = Transform::EulerToQuat({e.x, 0, e.z});
-    else left = AxisTurn(1, e.y), right = AxisTurn(2, e.z);
+    if (axis == 2)
+        left = Transform::EulerToQuat({e.x, e.y, 0}), right = glm::quat(1, 0, 0, 0);
+    else if (axis == 1)
+        left = glm::quat(1, 0, 0, 0), right = Transform::EulerToQuat({e.x, 0, e.z});
+    else
+        left = AxisTurn(1, e.y), right = AxisTurn(2, e.z);
     n.aux[0] = FromQuat(left);
     n.aux[1] = FromQuat(right);
 }
@@ -151,31 +194,67 @@ glm::vec3 WithAxis(glm::vec3 v, float value) {
 [[gnu::always_inline]] inline void Write(TweenNode& n, Referenced* o, float e) {
     if (IsRotation(n.prop)) {
         glm::quat q = RotationAt(n, e);
-        if (n.prop == TweenProp::Rotation) Tf(o)->SetRotation(q);
-        else Tf(o)->SetLocalRotation(q);
+        if (n.prop == TweenProp::Rotation)
+            Tf(o)->SetRotation(q);
+        else
+            Tf(o)->SetLocalRotation(q);
         return;
     }
     glm::vec4 v = glm::mix(n.from, n.to, e);
     switch (n.prop) {
-        case TweenProp::Position: Tf(o)->SetPosition(glm::vec3(v)); break;
-        case TweenProp::PositionX: Tf(o)->SetPosition(WithAxis<0>(Tf(o)->Position(), v.x)); break;
-        case TweenProp::PositionY: Tf(o)->SetPosition(WithAxis<1>(Tf(o)->Position(), v.x)); break;
-        case TweenProp::PositionZ: Tf(o)->SetPosition(WithAxis<2>(Tf(o)->Position(), v.x)); break;
-        case TweenProp::LocalPosition: Tf(o)->SetLocalPosition(glm::vec3(v)); break;
-        case TweenProp::LocalPositionX: Tf(o)->SetLocalPosition(WithAxis<0>(Tf(o)->LocalPosition(), v.x)); break;
-        case TweenProp::LocalPositionY: Tf(o)->SetLocalPosition(WithAxis<1>(Tf(o)->LocalPosition(), v.x)); break;
-        case TweenProp::LocalPositionZ: Tf(o)->SetLocalPosition(WithAxis<2>(Tf(o)->LocalPosition(), v.x)); break;
-        case TweenProp::LocalScale: Tf(o)->SetLocalScale(glm::vec3(v)); break;
-        case TweenProp::LocalScaleX: Tf(o)->SetLocalScale(WithAxis<0>(Tf(o)->LocalScale(), v.x)); break;
-        case TweenProp::LocalScaleY: Tf(o)->SetLocalScale(WithAxis<1>(Tf(o)->LocalScale(), v.x)); break;
-        case TweenProp::LocalScaleZ: Tf(o)->SetLocalScale(WithAxis<2>(Tf(o)->LocalScale(), v.x)); break;
+        case TweenProp::Position:
+            Tf(o)->SetPosition(glm::vec3(v));
+            break;
+        case TweenProp::PositionX:
+            Tf(o)->SetPosition(WithAxis<0>(Tf(o)->Position(), v.x));
+            break;
+        case TweenProp::PositionY:
+            Tf(o)->SetPosition(WithAxis<1>(Tf(o)->Position(), v.x));
+            break;
+        case TweenProp::PositionZ:
+            Tf(o)->SetPosition(WithAxis<2>(Tf(o)->Position(), v.x));
+            break;
+        case TweenProp::LocalPosition:
+            Tf(o)->SetLocalPosition(glm::vec3(v));
+            break;
+        case TweenProp::LocalPositionX:
+            Tf(o)->SetLocalPosition(WithAxis<0>(Tf(o)->LocalPosition(), v.x));
+            break;
+        case TweenProp::LocalPositionY:
+            Tf(o)->SetLocalPosition(WithAxis<1>(Tf(o)->LocalPosition(), v.x));
+            break;
+        case TweenProp::LocalPositionZ:
+            Tf(o)->SetLocalPosition(WithAxis<2>(Tf(o)->LocalPosition(), v.x));
+            break;
+        case TweenProp::LocalScale:
+            Tf(o)->SetLocalScale(glm::vec3(v));
+            break;
+        case TweenProp::LocalScaleX:
+            Tf(o)->SetLocalScale(WithAxis<0>(Tf(o)->LocalScale(), v.x));
+            break;
+        case TweenProp::LocalScaleY:
+            Tf(o)->SetLocalScale(WithAxis<1>(Tf(o)->LocalScale(), v.x));
+            break;
+        case TweenProp::LocalScaleZ:
+            Tf(o)->SetLocalScale(WithAxis<2>(Tf(o)->LocalScale(), v.x));
+            break;
         case TweenProp::Rotation:
-        case TweenProp::LocalRotation: break;
-        case TweenProp::AnchorPos: Rect(o)->anchoredPosition = glm::vec2(v); break;
-        case TweenProp::AnchorPosX: Rect(o)->anchoredPosition.x = v.x; break;
-        case TweenProp::AnchorPosY: Rect(o)->anchoredPosition.y = v.x; break;
-        case TweenProp::Custom: n.accessor->set(v); break;
-        case TweenProp::None: break;
+        case TweenProp::LocalRotation:
+            break;
+        case TweenProp::AnchorPos:
+            Rect(o)->anchoredPosition = glm::vec2(v);
+            break;
+        case TweenProp::AnchorPosX:
+            Rect(o)->anchoredPosition.x = v.x;
+            break;
+        case TweenProp::AnchorPosY:
+            Rect(o)->anchoredPosition.y = v.x;
+            break;
+        case TweenProp::Custom:
+            n.accessor->set(v);
+            break;
+        case TweenProp::None:
+            break;
     }
 }
 
@@ -200,7 +279,8 @@ uint32_t TweenManager::Allocate() {
         freeSlots.pop_back();
     } else {
         index = nodeCount++;
-        if ((index >> kChunkBits) >= chunks.size()) chunks.push_back(std::make_unique<TweenNode[]>(kChunkSize));
+        if ((index >> kChunkBits) >= chunks.size())
+            chunks.push_back(std::make_unique<TweenNode[]>(kChunkSize));
     }
     TweenNode& n = Node(index);
     uint32_t generation = n.generation;
@@ -229,8 +309,8 @@ TweenId TweenManager::NewTween(TweenProp prop, const Referenced* target, glm::ve
     return Create(prop, target, end, duration);
 }
 
-TweenId TweenManager::NewCustom(const Referenced* target, std::unique_ptr<TweenAccessor> accessor, glm::vec4 end,
-                                float duration) {
+TweenId TweenManager::NewCustom(const Referenced* target, std::unique_ptr<TweenAccessor> accessor,
+                                glm::vec4 end, float duration) {
     TweenId id = Create(TweenProp::Custom, target, end, duration);
     Node(id.index).accessor = std::move(accessor);
     return id;
@@ -380,8 +460,10 @@ void TweenManager::RunPhase() {
         if (n.dead || n.paused || n.parent) continue;
         double delta = n.unscaled ? real : scaled;
         // A tween checks its own target as it runs.
-        if (!n.isSequence && n.link.IsNull()) AdvanceTween(index, n.elapsed + delta, index);
-        else AdvanceRoot(index, delta);
+        if (!n.isSequence && n.link.IsNull())
+            AdvanceTween(index, n.elapsed + delta, index);
+        else
+            AdvanceRoot(index, delta);
     }
     iterating = false;
     headStart = 0;
@@ -599,8 +681,10 @@ void TweenManager::KillAll(bool complete) {
         uint32_t index = roots[i];
         TweenNode& n = Node(index);
         if (n.dead || n.parent) continue;
-        if (complete && !n.busy) CompleteRoot(index);
-        else MarkDead(index);
+        if (complete && !n.busy)
+            CompleteRoot(index);
+        else
+            MarkDead(index);
     }
     --callbackDepth;
     Sweep();
@@ -627,8 +711,10 @@ int TweenManager::KillTarget(const Referenced* target, bool complete) {
         TweenNode& n = Node(index);
         if (n.dead || n.parent || !Moves(index, id)) continue;
         ++killed;
-        if (complete && !n.busy) CompleteRoot(index);
-        else MarkDead(index);
+        if (complete && !n.busy)
+            CompleteRoot(index);
+        else
+            MarkDead(index);
     }
     --callbackDepth;
     Sweep();

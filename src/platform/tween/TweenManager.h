@@ -14,11 +14,23 @@ namespace pb {
 // The property a tween moves. Built-in targets are typed so the per-frame path stays free of
 // indirect calls; Custom goes through the getter and setter of Tweens::To.
 enum class TweenProp : uint8_t {
-    Position, PositionX, PositionY, PositionZ,
-    LocalPosition, LocalPositionX, LocalPositionY, LocalPositionZ,
-    LocalScale, LocalScaleX, LocalScaleY, LocalScaleZ,
-    Rotation, LocalRotation,
-    AnchorPos, AnchorPosX, AnchorPosY,
+    Position,
+    PositionX,
+    PositionY,
+    PositionZ,
+    LocalPosition,
+    LocalPositionX,
+    LocalPositionY,
+    LocalPositionZ,
+    LocalScale,
+    LocalScaleX,
+    LocalScaleY,
+    LocalScaleZ,
+    Rotation,
+    LocalRotation,
+    AnchorPos,
+    AnchorPosX,
+    AnchorPosY,
     Custom,
     None,  // sequences
 };
@@ -29,9 +41,9 @@ struct TweenAccessor {
 };
 
 struct SequenceStep {
-    double at = 0;     // start on the time line, after the sequence's delay
-    uint32_t node = 0; // 0: a callback
-    bool done = false; // reached its end in the current loop
+    double at = 0;      // start on the time line, after the sequence's delay
+    uint32_t node = 0;  // 0: a callback
+    bool done = false;  // reached its end in the current loop
     std::function<void()> callback;
 };
 
@@ -86,7 +98,7 @@ struct alignas(64) TweenNode {
 
 // Runs every tween and sequence in the frame's tween phase.
 class TweenManager : public FrameSystem {
-public:
+  public:
     static TweenManager& Get();
 
     TweenId NewTween(TweenProp prop, const Referenced* target, glm::vec4 end, float duration);
@@ -115,13 +127,15 @@ public:
     void RunPhase() override;
     void OnEngineReset() override;
 
-private:
+  private:
     TweenManager() = default;
     static constexpr uint32_t kChunkBits = 8;
     static constexpr uint32_t kChunkSize = 1u << kChunkBits;
 
     TweenNode& Node(uint32_t index) { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
-    const TweenNode& Node(uint32_t index) const { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
+    const TweenNode& Node(uint32_t index) const {
+        return chunks[index >> kChunkBits][index & (kChunkSize - 1)];
+    }
     uint32_t Allocate();
     TweenId Create(TweenProp prop, const Referenced* target, glm::vec4 end, float duration);
 

@@ -75,6 +75,16 @@ TEST_F(TweenTest, StartDelayIsALeadingPauseInEveryLoop) {
     EXPECT_FALSE(s.IsActive());
 }
 
+TEST_F(TweenTest, AnEmptySequenceWithADelayIsATimer) {
+    int64_t firedIn = -1;
+    Sequence timer = Tweens::NewSequence().SetDelay(2).OnComplete([&] { firedIn = Frame(); });
+    EXPECT_FLOAT_EQ(timer.Duration(), 2);
+    Frames(119);
+    EXPECT_EQ(firedIn, -1);
+    Frames(1);
+    EXPECT_EQ(firedIn, 120);
+}
+
 TEST_F(TweenTest, StepsLandWhereAppendJoinInsertAndPrependPutThem) {
     pb::Transform* t = NewObject();
     std::vector<std::pair<char, int64_t>> fired;

@@ -306,7 +306,9 @@ TweenId TweenManager::Create(TweenProp prop, const Referenced* target, glm::vec4
 
 TweenId TweenManager::NewTween(TweenProp prop, const Referenced* target, glm::vec4 end, float duration) {
     assert(target && "a tween needs a target");
-    return Create(prop, target, end, duration);
+    TweenId id = Create(prop, target, end, duration);
+    if (!target) MarkDead(id.index);  // a stale handle from the start: every call on it does nothing
+    return id;
 }
 
 TweenId TweenManager::NewCustom(const Referenced* target, std::unique_ptr<TweenAccessor> accessor,
@@ -459,7 +461,7 @@ void TweenManager::RunPhase() {
         TweenNode& n = Node(index);
         if (n.dead || n.paused || n.parent) continue;
         double delta = n.unscaled ? real : scaled;
-        // A tween checks its own target as it runs.
+        // A plain tween checks its target as it writes it.
         if (!n.isSequence && n.link.IsNull())
             AdvanceTween(index, n.elapsed + delta, index);
         else
@@ -470,10 +472,10 @@ void TweenManager::RunPhase() {
     Sweep();
 }
 
+// Sequences and linked tweens: everything they depend on is checked before anything runs.
 void TweenManager::AdvanceRoot(uint32_t index, double delta) {
     TweenNode& n = Node(index);
-    // A tween checks its own target as it runs.
-    if (n.isSequence ? !TargetsAlive(index) : !n.link.IsNull() && !HandleRegistry::Resolve(n.link)) {
+    if (!TargetsAlive(index)) {
         MarkDead(index);
         return;
     }

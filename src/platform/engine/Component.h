@@ -57,8 +57,12 @@ private:
     void SyncActive();
     void DeliverDestroy();
 
+    friend class RoutineScheduler;
+
     GameObject* owner = nullptr;
     uint64_t creationIndex = 0;
+    size_t updateSlot = 0;  // index in the engine's update list
+    int routineCount = 0;   // routines it owns, so stopping none is free
     bool enabled = true;
     bool awoken = false;
     bool started = false;

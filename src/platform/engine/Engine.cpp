@@ -25,12 +25,13 @@ void Engine::RemoveSystem(FrameSystem* system) {
 
 void Engine::RegisterComponent(Component* component) {
     component->creationIndex = nextCreationIndex++;
+    component->updateSlot = components.size();
     components.push_back(component);
 }
 
 void Engine::UnregisterComponent(Component* component) {
-    auto it = std::find(components.rbegin(), components.rend(), component);
-    if (it != components.rend()) *it = nullptr;
+    size_t slot = component->updateSlot;
+    if (slot < components.size() && components[slot] == component) components[slot] = nullptr;
     componentsDirty = true;
 }
 
@@ -57,10 +58,13 @@ void Engine::RunComponentUpdates() {
 
 void Engine::FreeDestroyed() {
     for (Scene* s : scenes.LoadedScenes()) s->FreeDestroyed();
-    if (componentsDirty) {
-        std::erase(components, nullptr);
-        componentsDirty = false;
-    }
+    if (componentsDirty) Compact();
+}
+
+void Engine::Compact() {
+    std::erase(components, nullptr);
+    for (size_t i = 0; i < components.size(); ++i) components[i]->updateSlot = i;
+    componentsDirty = false;
 }
 
 void Engine::Step(double realDelta) {
@@ -99,8 +103,7 @@ void Engine::Reset() {
     RoutineScheduler::Get();  // make sure it is registered so it resets with the rest
     for (auto& list : systems)
         for (FrameSystem* s : list) s->OnEngineReset();
-    std::erase(components, nullptr);
-    componentsDirty = false;
+    Compact();
     quitRequested = false;
     Time::Reset();
 }

@@ -69,6 +69,7 @@ private:
     void RunSystems(FramePhase phase);
     void RunComponentUpdates();
     void FreeDestroyed();
+    void Compact();
 
     SceneManager scenes;
     std::array<std::vector<FrameSystem*>, size_t(FramePhase::Count)> systems;

@@ -71,6 +71,7 @@ GameObject* GameObject::Find(const std::string& objectName) {
 void Destroy(GameObject* object) {
     if (!object || object->destroying) return;
     object->destroying = true;
+    if (object->scene) object->scene->hasDestroying = true;
     for (Transform* child : object->transform()->Children()) Destroy(child->gameObject());
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace pb {
 
@@ -20,8 +21,21 @@ class HandleRegistry {
 public:
     static HandleId Register(Referenced* object);
     static void Release(HandleId id);
-    static Referenced* Resolve(HandleId id);
-    static size_t LiveCount();
+    static Referenced* Resolve(HandleId id) {
+        if (id.index == 0 || id.index >= slots.size()) return nullptr;
+        const Slot& s = slots[id.index];
+        return s.generation == id.generation ? s.object : nullptr;
+    }
+    static size_t LiveCount() { return live; }
+
+private:
+    struct Slot {
+        Referenced* object;
+        uint32_t generation;
+    };
+    static inline std::vector<Slot> slots{Slot{nullptr, 1}};  // slot 0 is the null handle
+    static inline std::vector<uint32_t> freeSlots;
+    static inline size_t live = 0;
 };
 
 // Base of anything reachable through a Ref: registers on construction, releases on destruction.

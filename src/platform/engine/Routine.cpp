@@ -62,6 +62,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     auto state = std::make_unique<RoutineState>();
     state->id = nextId++;
     state->owner = owner;
+    if (owner) ++owner->routineCount;
     state->root = routine.Release();
     if (!state->root) return {};
     state->leaf = state->root;
@@ -97,6 +98,10 @@ size_t RoutineScheduler::Count() const {
 }
 
 void RoutineScheduler::Kill(RoutineState& s) {
+    if (!s.stopped) {
+        if (Component* owner = s.owner.Get()) --owner->routineCount;
+        needsSweep = true;
+    }
     s.stopped = true;
     // A routine that stops itself is freed once it has suspended.
     if (!s.running && s.root) {
@@ -114,6 +119,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
+    if (owner && owner->routineCount == 0) return;
     for (auto& r : routines)
         if (!r->stopped && r->owner.Get() == owner) Kill(*r);
     if (!iterating) Sweep();
@@ -152,9 +158,13 @@ void RoutineScheduler::RunPhase() {
 }
 
 void RoutineScheduler::Sweep() {
+    if (!needsSweep) return;
+    needsSweep = false;
     for (auto& r : routines)
         if ((r->finished || r->stopped) && r->root && !r->running) Kill(*r);
     std::erase_if(routines, [](auto& r) { return (r->finished || r->stopped) && !r->root; });
+    for (auto& r : routines)
+        if (r->stopped) needsSweep = true;  // one that stopped itself is freed next time
 }
 
 void RoutineScheduler::OnEngineReset() {

@@ -121,6 +121,7 @@ private:
     std::vector<std::unique_ptr<RoutineState>> routines;
     uint64_t nextId = 1;
     bool iterating = false;
+    bool needsSweep = false;
 };
 
 }  // namespace pb

@@ -55,6 +55,8 @@ void Scene::Activate() {
 }
 
 bool Scene::FreeDestroyed() {
+    if (!hasDestroying) return false;
+    hasDestroying = false;
     bool any = false;
     // OnDestroy hooks may destroy further objects: repeat until none is left undelivered.
     for (bool delivered = true; delivered;) {
@@ -87,6 +89,7 @@ void Scene::MoveSubtreeTo(GameObject* root, Scene& target) {
     std::unique_ptr<GameObject> owned = std::move(*it);
     objects.erase(it);
     owned->scene = &target;
+    if (owned->destroying) target.hasDestroying = true;
     target.objects.push_back(std::move(owned));
     for (Transform* child : root->transform()->Children()) MoveSubtreeTo(child->gameObject(), target);
 }

@@ -50,6 +50,7 @@ public:
 
 private:
     friend class GameObject;
+    friend void Destroy(GameObject*);
     friend class SceneManager;
     friend class Engine;
     GameObject* Create(std::string objectName, Transform* parent, bool rect);
@@ -61,6 +62,7 @@ private:
     std::string name;
     std::vector<std::unique_ptr<GameObject>> objects;  // creation order
     bool activated = false;
+    bool hasDestroying = false;  // something was marked since the last free
 };
 
 // A loadable scene: `load` runs on a worker thread (asset decoding) and its result is handed to

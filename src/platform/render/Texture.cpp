@@ -12,6 +12,10 @@ Texture2D::Texture2D(int width, int height, Color32 fill) : width(width), height
     Fill(fill);
 }
 
+Texture2D::~Texture2D() {
+    if (gpuHandle && gpuRelease) gpuRelease(this);
+}
+
 Color32 Texture2D::GetPixel(int x, int y) const {
     assert(x >= 0 && y >= 0 && x < width && y < height);
     const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];

@@ -22,7 +22,7 @@ struct TexRect {
 class Texture2D {
 public:
     Texture2D(int width, int height, Color32 fill = {255, 255, 255, 255});
-    virtual ~Texture2D() = default;
+    virtual ~Texture2D();
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
@@ -48,8 +48,10 @@ public:
 
     virtual bool IsRenderTexture() const { return false; }
 
-    // Renderer-private upload slot (a GL texture name); 0 until first uploaded.
+    // Renderer-private upload slot (a GL texture name); 0 until first uploaded. The renderer
+    // sets the release hook so that a texture with an upload frees it when destroyed.
     uint32_t gpuHandle = 0;
+    static inline void (*gpuRelease)(Texture2D*) = nullptr;
 
 protected:
     int width;

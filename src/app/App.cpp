@@ -1,0 +1,211 @@
+#include "app/App.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+#include "platform/input/EventPump.h"
+#include "platform/input/Input.h"
+#include "platform/render/GlBackend.h"
+#include "platform/render/Png.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/audio/Audio.h"
+#include "platform/prefs/Storage.h"
+#include "platform/render/Screen.h"
+#include "scene/AutoPlayer.h"
+
+App& App::Get() {
+    static App app;
+    return app;
+}
+
+void App::RegisterScene(const std::string& name, Builder build) {
+    pb::SceneDefinition def;
+    def.name = name;
+    def.build = [build = std::move(build)](pb::Scene& scene, std::shared_ptr<void>) { build(scene); };
+    pb::Engine::Get().Scenes().Register(std::move(def));
+    if (defaultScene.empty()) defaultScene = name;
+}
+
+std::string App::Usage() {
+    return "usage: printbook [options]\n"
+           "  --headless          run without a window, in fixed 60 Hz steps\n"
+           "  --frames N          stop after N frames\n"
+           "  --screenshot FILE   save the final frame as a PNG (rendered offscreen)\n"
+           "  --size WxH          window size in points, or the headless screen in pixels\n"
+           "  --data-dir DIR      where progress is stored\n"
+           "  --settings FILE     settings file (TOML)\n"
+           "  --seed N            seed of the random numbers\n"
+           "  --showcase          show the renderer showcase instead of the game\n"
+           "  --autoplay N        a scripted player plays N stages, then the game quits\n"
+           "  --help              this text\n";
+}
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::string& error) {
+    out = {};
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--showcase") {
+            out.scene = "Showcase";
+        } else if (arg == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, out.frames) || out.frames < 0) return error = "--frames needs a count, not " + v, false;
+        } else if (arg == "--autoplay") {
+            std::string v;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, out.autoplay) || out.autoplay < 1)
+                return error = "--autoplay needs a number of stages, not " + v, false;
+        } else if (arg == "--seed") {
+            uint64_t seed = 0;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, seed)) return error = "--seed needs a number, not " + v, false;
+            out.seed = seed;
+        } else if (arg == "--size") {
+            if (!value(v)) return false;
+            auto x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+                w <= 0 || h <= 0 || w > 16384 || h > 16384)
+                return error = "--size needs WIDTHxHEIGHT, not " + v, false;
+            out.size = {w, h};
+        } else if (arg == "--screenshot") {
+            if (!value(out.screenshot)) return false;
+        } else if (arg == "--data-dir") {
+            if (!value(out.dataDir)) return false;
+        } else if (arg == "--settings") {
+            if (!value(out.settingsFile)) return false;
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool App::SaveScreenshot() {
+    auto image = pb::RenderSystem::Get().CaptureFrame();
+    if (!image) {
+        pb::Log::Error("screenshot: no offscreen renderer");
+        return false;
+    }
+    if (!pb::WritePngFile(options.screenshot, *image)) return false;
+    pb::Log::Info("screenshot: " + options.screenshot);
+    return true;
+}
+
+int App::RunHeadless() {
+    pb::Engine& engine = pb::Engine::Get();
+    // The scripted player ends the run itself; the cap only stops a stuck one.
+    int frames = options.frames >= 0 ? options.frames : (options.autoplay > 0 ? options.autoplay * 3600 : 600);
+    for (int i = 0; i < frames && !engine.QuitRequested(); ++i) engine.Step(1.0 / 60.0);
+    return options.screenshot.empty() || SaveScreenshot() ? 0 : 1;
+}
+
+int App::RunWindow() {
+    pb::Engine& engine = pb::Engine::Get();
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    int frame = 0;
+    while (!engine.QuitRequested() && (options.frames < 0 || frame < options.frames)) {
+        if (pump->Paused()) {
+            // Nothing to draw while minimized: sleep until something happens.
+            SDL_WaitEventTimeout(nullptr, 200);
+            pump->RunPhase();
+            last = Clock::now();
+            continue;
+        }
+        auto now = Clock::now();
+        double delta = std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.Step(delta);
+        ++frame;
+        if (!vsync) {
+            // No vertical sync: sleep out the rest of the frame.
+            auto budget = std::chrono::duration<double>(1.0 / std::max(1, pb::Time::TargetFrameRate()));
+            auto spent = Clock::now() - now;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+    return options.screenshot.empty() || SaveScreenshot() ? 0 : 1;
+}
+
+bool App::OpenOutput() {
+    if (options.headless) {
+        glm::ivec2 size = options.size.x > 0 ? options.size : glm::ivec2(1080, 1920);
+        pb::Screen::SetSize(size.x, size.y);
+        if (options.screenshot.empty()) return true;
+        // Never show a window in a headless run.
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        auto gl = pb::GlBackend::CreateOffscreen();
+        if (!gl) return false;
+        pb::RenderSystem::Get().SetBackend(std::move(gl));
+        return true;
+    }
+    pb::Window::Options wo;
+    if (options.size.x > 0) wo.width = options.size.x, wo.height = options.size.y;
+    auto window = pb::Window::Open(wo);
+    if (!window) return false;
+    pb::Window* raw = window.get();
+    vsync = window->VsyncOn();
+    pb::RenderSystem::Get().SetBackend(std::make_unique<pb::GlBackend>(std::move(window)));
+    pump = std::make_unique<pb::EventPump>(raw);  // sets the screen size from the window
+    return true;
+}
+
+int App::Run(const AppOptions& o) {
+    options = o;
+    pb::Random::InitState(options.seed ? *options.seed : std::random_device{}());
+    std::string scene = options.scene.empty() ? defaultScene : options.scene;
+    pb::Engine& engine = pb::Engine::Get();
+    int code = 1;
+    if (!engine.Scenes().HasScene(scene)) {
+        pb::Log::Error("no scene to run: " + (scene.empty() ? std::string("none registered") : scene));
+    } else if (OpenOutput()) {
+        pb::Storage::Open(options.dataDir.empty() ? pb::Storage::DefaultDataDir() : options.dataDir);
+        pb::Audio::Open();
+        // The screen size is known before the scene's components wake up.
+        if (pb::Scene* s = engine.Scenes().LoadScene(scene); s && options.autoplay > 0) {
+            auto* player = s->CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
+            player->stages = options.autoplay;
+        }
+        code = options.headless ? RunHeadless() : RunWindow();
+        engine.SendApplicationQuit();
+    }
+    engine.Reset();
+    pb::Storage::Close();
+    pb::Audio::Close();
+    // Scenes are gone; the window and its GL context can go now.
+    pump.reset();
+    pb::RenderSystem::Get().SetBackend(nullptr);
+    SDL_Quit();
+    return code;
+}

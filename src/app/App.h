@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Scene.h"
+#include "platform/input/EventPump.h"
+
+// The command line of the printbook program.
+struct AppOptions {
+    bool help = false;
+    bool headless = false;            // no window, fixed 60 Hz steps
+    int frames = -1;                  // stop after this many frames (-1: until closed; headless 600)
+    std::string screenshot;           // PNG of the final frame, rendered offscreen
+    std::string dataDir;              // where progress is stored (empty: the user's data folder)
+    std::string settingsFile;         // TOML settings
+    std::optional<uint64_t> seed;     // random numbers start from this seed
+    std::string scene;                // empty: the default scene
+    int autoplay = 0;                 // stages for the scripted player (0: none)
+    glm::ivec2 size{0, 0};            // window points, or the headless screen in pixels
+};
+
+// Runs one scene in a window or headless. Scenes are registered by name; --showcase picks the
+// showcase, and the first scene registered as default starts otherwise.
+class App {
+public:
+    using Builder = std::function<void(pb::Scene&)>;
+
+    static App& Get();
+
+    void RegisterScene(const std::string& name, Builder build);
+    void SetDefaultScene(const std::string& name) { defaultScene = name; }
+    const std::string& DefaultScene() const { return defaultScene; }
+
+    // Fills `out` from argv; false with a message for a bad command line.
+    static bool ParseOptions(int argc, const char* const* argv, AppOptions& out, std::string& error);
+    static std::string Usage();
+
+    // Returns the process exit code.
+    int Run(const AppOptions& options);
+    const AppOptions& Options() const { return options; }
+
+private:
+    App() = default;
+    bool OpenOutput();
+    int RunHeadless();
+    int RunWindow();
+    bool SaveScreenshot();
+
+    AppOptions options;
+    std::string defaultScene;
+    std::unique_ptr<pb::EventPump> pump;
+    bool vsync = false;
+};
+
+// Registers every scene of the program with the app (src/app/Scenes.cpp).
+void RegisterScenes(App& app);

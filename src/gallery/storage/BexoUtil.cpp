@@ -1,0 +1,161 @@
+#include "gallery/storage/BexoUtil.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <thread>
+
+#include "platform/codec/Base64.h"
+#include "platform/codec/Nrbf.h"
+#include "platform/codec/Png.h"
+#include "platform/engine/Log.h"
+#include "platform/prefs/Prefs.h"
+
+namespace {
+
+const pb::Nrbf::SingleClass& ColorStructShape() {
+    static const pb::Nrbf::SingleClass shape{
+        "GameCodeLibrary, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null",
+        "BexoUtil+ColorStruct",
+        {"r", "g", "b"},
+    };
+    return shape;
+}
+
+pb::TexturePtr BlankPicture() { return std::make_shared<pb::Texture2D>(1, 1, pb::Color32{255, 255, 255, 255}); }
+
+// Decodes a stored picture text; on failure returns null and says why.
+pb::TexturePtr DecodePicture(std::string_view text, std::string& why) {
+    if (text.empty()) {
+        why = "no stored picture";
+        return nullptr;
+    }
+    std::vector<uint8_t> png;
+    std::string error;
+    if (!pb::Base64::Decode(text, png, &error)) {
+        why = "stored picture is not Base64 (" + error + ")";
+        return nullptr;
+    }
+    pb::Png::Image image;
+    if (!pb::Png::Decode(png, image, &error)) {
+        why = "stored picture is not a PNG (" + error + ")";
+        return nullptr;
+    }
+    auto texture = std::make_shared<pb::Texture2D>(image.width, image.height);
+    texture->SetPixels(image.rgba.data());
+    return texture;
+}
+
+pb::TexturePtr PictureOrBlank(pb::TexturePtr texture, const std::string& why, int idx) {
+    if (texture) return texture;
+    pb::Log::Warning("BexoUtil: \"" + BexoUtil::CustomTextureKey(idx) + "\": " + why + "; using a blank picture");
+    return BlankPicture();
+}
+
+}  // namespace
+
+bool BexoUtil::SaveUserCustomTexture(const pb::Texture2D& _tex, int idx) {
+    assert(idx >= 0);
+    const std::string key = CustomTextureKey(idx);
+    if (!_tex.IsRenderTexture()) {
+        pb::Log::Error("BexoUtil: SaveUserCustomTexture needs a render texture; \"" + key + "\" not saved");
+        return false;
+    }
+    auto temp = static_cast<const pb::RenderTexture&>(_tex).ReadBack();
+    std::vector<uint8_t> png = pb::Png::Encode(temp->Pixels(), temp->Width(), temp->Height());
+    if (png.empty()) {
+        pb::Log::Error("BexoUtil: cannot encode the picture as PNG; \"" + key + "\" not saved");
+        return false;
+    }
+    return pb::SecurePrefs::SetString(key, pb::Base64::Encode(png));
+}
+
+bool BexoUtil::SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx) {
+    if (!_tex) {
+        pb::Log::Error("BexoUtil: SaveUserCustomTexture without a texture; \"" + CustomTextureKey(idx) +
+                       "\" not saved");
+        return false;
+    }
+    return SaveUserCustomTexture(*_tex, idx);
+}
+
+pb::TexturePtr BexoUtil::LoadUserCustomTexture(int idx) {
+    std::string why;
+    pb::TexturePtr texture = DecodePicture(pb::SecurePrefs::GetString(CustomTextureKey(idx), ""), why);
+    return PictureOrBlank(std::move(texture), why, idx);
+}
+
+std::vector<pb::TexturePtr> BexoUtil::LoadUserCustomTextures(int count) {
+    count = std::max(count, 0);
+    // The store is read on this thread; only the decoding is spread over workers.
+    std::vector<std::string> texts(count);
+    for (int i = 0; i < count; ++i) texts[i] = pb::SecurePrefs::GetString(CustomTextureKey(i), "");
+
+    std::vector<pb::TexturePtr> textures(count);
+    std::vector<std::string> whys(count);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i; (i = next.fetch_add(1)) < count;) {
+            textures[i] = DecodePicture(texts[i], whys[i]);
+            std::string().swap(texts[i]);
+        }
+    };
+    int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    threads = std::min(threads, count);
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 1; t < threads; ++t) workers.emplace_back(work);
+        work();
+    }
+    for (int i = 0; i < count; ++i) textures[i] = PictureOrBlank(std::move(textures[i]), whys[i], i);
+    return textures;
+}
+
+std::string BexoUtil::SerializeColor(pb::Color _color) {
+    return SerializeObjToString(ColorStruct{_color.r, _color.g, _color.b});
+}
+
+pb::Color BexoUtil::DeserializeColor(std::string_view _text, std::string_view source) {
+    std::string error;
+    ColorStruct c = DeserializeStringSerializedToObj<ColorStruct>(_text, &error);
+    if (!error.empty()) {
+        std::string from = source.empty() ? "" : " \"" + std::string(source) + "\"";
+        pb::Log::Warning("BexoUtil: stored color" + from + " is malformed (" + error + "); using opaque black");
+        return {0, 0, 0, 1};
+    }
+    return {c.r, c.g, c.b, 1};
+}
+
+std::string BexoUtil::SerializeObjToString(const ColorStruct& obj) {
+    const float values[3] = {obj.r, obj.g, obj.b};
+    return pb::Base64::Encode(pb::Nrbf::WriteSingles(ColorStructShape(), values));
+}
+
+template <>
+BexoUtil::ColorStruct BexoUtil::DeserializeStringSerializedToObj<BexoUtil::ColorStruct>(std::string_view xmlText,
+                                                                                       std::string* error) {
+    if (error) error->clear();
+    if (xmlText.empty()) return {};
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!pb::Base64::Decode(xmlText, bytes, &why)) {
+        if (error) *error = why;
+        return {};
+    }
+    std::vector<float> values;
+    if (!pb::Nrbf::ReadSingles(bytes, ColorStructShape(), values, &why)) {
+        if (error) *error = why;
+        return {};
+    }
+    return {values[0], values[1], values[2]};
+}
+
+pb::Color BexoUtil::ModifyAlphaValue(pb::Color refColor, float toAlphaValue) {
+    refColor.a = toAlphaValue;
+    return refColor;
+}
+
+glm::vec3 BexoUtil::ModifyVector3(glm::vec3 inputVec, int modifyValue, float plus) {
+    if (modifyValue >= 0 && modifyValue <= 2) inputVec[modifyValue] += plus;
+    return inputVec;
+}

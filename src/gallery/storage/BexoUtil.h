@@ -1,0 +1,54 @@
+#pragma once
+#include <glm/vec3.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/Color.h"
+#include "platform/render/Texture.h"
+
+// Static helpers: the stored pictures of finished stages and the stored colors of the palette, both
+// kept as text in the secure preference store, and two small value operations.
+class BexoUtil {
+public:
+    // A bought color as it is stored: red, green and blue, no alpha.
+    struct ColorStruct {
+        float r = 0;
+        float g = 0;
+        float b = 0;
+        bool operator==(const ColorStruct&) const = default;
+    };
+
+    // Stores the picture under "custom" + idx as Base64 of a PNG, replacing an earlier one. Only a
+    // render texture can be saved; anything else fails before anything is stored (logged). False
+    // when nothing was stored; the earlier picture of that stage then stays.
+    static bool SaveUserCustomTexture(const pb::Texture2D& _tex, int idx);
+    static bool SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx);
+    // The picture stored under "custom" + idx as a new texture. A missing or unreadable picture gives
+    // a blank 1 x 1 white texture and one log line naming the key.
+    static pb::TexturePtr LoadUserCustomTexture(int idx);
+    // The pictures of stages 0 to count - 1, decoded on worker threads; same results as calling
+    // LoadUserCustomTexture for each index in turn.
+    static std::vector<pb::TexturePtr> LoadUserCustomTextures(int count);
+    static std::string CustomTextureKey(int idx) { return "custom" + std::to_string(idx); }
+
+    static std::string SerializeColor(pb::Color _color);
+    // The stored color with alpha 1; the empty text is opaque black. A malformed text also reads as
+    // opaque black and logs one line, naming `source` (the key it came from) when given.
+    static pb::Color DeserializeColor(std::string_view _text, std::string_view source = {});
+
+    static std::string SerializeObjToString(const ColorStruct& obj);
+    // The object stored in xmlText (Base64 of its MS-NRBF stream): T's default for the empty text,
+    // and T's default with the reason in error for a text that does not hold exactly one T.
+    template <typename T>
+    static T DeserializeStringSerializedToObj(std::string_view xmlText, std::string* error = nullptr);
+
+    static pb::Color ModifyAlphaValue(pb::Color refColor, float toAlphaValue);
+    // Adds plus to x, y or z for modifyValue 0, 1 or 2; any other modifyValue leaves the vector as is.
+    static glm::vec3 ModifyVector3(glm::vec3 inputVec, int modifyValue, float plus);
+};
+
+template <>
+BexoUtil::ColorStruct BexoUtil::DeserializeStringSerializedToObj<BexoUtil::ColorStruct>(std::string_view xmlText,
+                                                                                       std::string* error);

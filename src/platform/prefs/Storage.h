@@ -1,0 +1,119 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pb {
+
+class StorageImpl;
+
+struct StorageOptions {
+    // Sync the log to disk on every write. Off, a write costs no disk sync on the calling thread and
+    // survives any crash of the process; the background checkpoint syncs shortly after, which bounds
+    // what a power cut can take.
+    bool syncEveryWrite = false;
+    // How soon after a write the background thread checkpoints (and so syncs) the log.
+    double checkpointDelaySeconds = 0.5;
+    // Refresh the good copy in the background after a clean open, and at Close.
+    bool goodCopyAtOpen = true;
+    bool goodCopyAtClose = true;
+};
+
+// Typed values under text keys.
+class PlainStore {
+public:
+    int GetInt(std::string_view key, int defaultValue = 0);
+    float GetFloat(std::string_view key, float defaultValue = 0);
+    std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    // Each write is committed before it returns; false when it could not be stored (logged).
+    bool SetInt(std::string_view key, int value);
+    bool SetFloat(std::string_view key, float value);
+    bool SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key);
+    bool DeleteKey(std::string_view key);
+    // Empties the whole storage, the secure values too.
+    bool DeleteAll();
+
+private:
+    friend class Storage;
+    explicit PlainStore(StorageImpl& impl) : impl(impl) {}
+    StorageImpl& impl;
+};
+
+// Values the user cannot read or change unnoticed: key names and values are encrypted and
+// authenticated. A value that fails authentication reads as absent (logged).
+class SecureStore {
+public:
+    int GetInt(std::string_view key, int defaultValue = 0);
+    bool GetBool(std::string_view key, bool defaultValue = false);
+    std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    bool SetInt(std::string_view key, int value);
+    bool SetBool(std::string_view key, bool value);
+    bool SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key);
+    bool DeleteKey(std::string_view key);
+    // Empties the whole storage, the plain values too (they share it).
+    bool DeleteAll();
+
+private:
+    friend class Storage;
+    explicit SecureStore(StorageImpl& impl) : impl(impl) {}
+    StorageImpl& impl;
+};
+
+// The preference storage: one SQLite database (WAL) in a data directory, a good copy of it, and the
+// secure store's key file next to it. The game reaches the process-wide storage through Prefs and
+// SecurePrefs (Prefs.h); tests and tools make their own instances.
+class Storage {
+public:
+    enum class Outcome {
+        Opened,          // the existing database, intact
+        Created,         // a new, empty database
+        Restored,        // the database was damaged or missing; the last good copy replaced it
+        StartedEmpty,    // the database was damaged and there was no usable good copy
+        InMemory,        // nothing on disk (asked for, or the directory could not be used)
+    };
+
+    // Opens the storage in dir (created if needed). Never fails: damage is repaired as far as it
+    // can be, and when the directory cannot be used the storage lives in memory. One log line
+    // reports anything unusual.
+    static std::unique_ptr<Storage> Create(const std::string& dir, const StorageOptions& options = {});
+    static std::unique_ptr<Storage> CreateInMemory();
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    PlainStore& Plain() { return plain; }
+    SecureStore& Secure() { return secure; }
+    Outcome GetOutcome() const;
+    const std::string& Directory() const;
+
+    // Takes a good copy now, on the calling thread; false when the database did not pass the check.
+    bool RefreshGoodCopy();
+    // Waits until the background thread has nothing left to do (tests, benchmarks).
+    void WaitForBackground();
+
+    // File names inside the directory.
+    static constexpr const char* kDatabaseFile = "prefs.db";
+    static constexpr const char* kGoodCopyFile = "prefs.good.db";
+    static constexpr const char* kKeyFile = "secure.key";
+
+    // The process-wide storage behind Prefs and SecurePrefs. The app opens it once at start.
+    static Outcome Open(const std::string& dataDir, const StorageOptions& options = {});
+    static void OpenInMemory();
+    static void Close();  // takes the good copy (when enabled) and closes the database
+    static bool IsOpen();
+    // The open process-wide storage; if nothing was opened, an in-memory one (logged once).
+    static Storage& Global();
+
+    // $XDG_DATA_HOME/printbook, else ~/.local/share/printbook.
+    static std::string DefaultDataDir();
+
+private:
+    explicit Storage(std::unique_ptr<StorageImpl> impl);
+    std::unique_ptr<StorageImpl> impl;
+    PlainStore plain;
+    SecureStore secure;
+};
+
+}  // namespace pb

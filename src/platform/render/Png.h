@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+#include "platform/render/Texture.h"
+
+namespace pb {
+
+// Writes 8-bit RGBA (row 0 at the top) as a PNG file; false and one log line on failure.
+bool WritePngFile(const std::string& path, const Texture2D& image);
+
+}  // namespace pb

@@ -1,0 +1,39 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/render/Color.h"
+
+// Designer data of the game scene, read from assets/game.toml so content changes need no code.
+struct StageEntry {
+    std::string page;   // picture file, relative to the assets folder
+    std::string title;
+};
+
+struct BrushTemplateData {
+    float paintRadius = 0.3f;  // scene units
+    float effectRadius = 1.0f; // the effect's uniform scale (brushRad)
+    float hardness = 0.6f;
+    pb::Color handleColor{0.55f, 0.35f, 0.2f, 1};
+};
+
+struct GameData {
+    std::string assetsDir;
+    std::vector<StageEntry> stages;
+    BrushTemplateData brushes[2];
+    std::map<std::string, std::string> sounds;  // sound name -> file
+    pb::Color startColor{0.93f, 0.26f, 0.33f, 1};
+    int pageWidth = 512;
+    int pageHeight = 792;
+    int defaultControlVar = 1;
+    float defalutBrushPos = 0.85f;
+
+    std::string AssetPath(const std::string& relative) const { return assetsDir + "/" + relative; }
+
+    // Reads <assetsDir>/game.toml; a missing or malformed file logs one line and keeps defaults.
+    static GameData Load(const std::string& assetsDir);
+    static GameData Parse(const std::string& tomlText, const std::string& assetsDir);
+    // The folder holding game.toml: $PRINTBOOK_ASSETS, ./assets, or the source tree's.
+    static std::string FindAssetsDir();
+};

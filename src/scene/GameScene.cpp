@@ -1,0 +1,423 @@
+#include "scene/GameScene.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "ads/RemoteSetter.h"
+#include "painting/BrushController.h"
+#include "painting/BrushEffecter.h"
+#include "painting/BrushSelecter.h"
+#include "painting/FingerEffecter.h"
+#include "painting/HapticManager.h"
+#include "painting/ParticleKiller.h"
+#include "painting/SoundManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/codec/Png.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/paint/PaintHit.h"
+#include "platform/paint/PaintSphere.h"
+#include "platform/paint/PaintableSurface.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TextMesh.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "scene/StageLoop.h"
+#include "stage/CameraEffecter.h"
+#include "stage/DrawingPage.h"
+#include "stage/FrameTitle.h"
+#include "stage/InGamePannel.h"
+#include "stage/InGameScaler.h"
+#include "stage/ReflectPrinter.h"
+#include "stage/StageManager.h"
+#include "stage/devotherpic.h"
+
+using pb::Color;
+using pb::GameObject;
+using pb::Transform;
+
+namespace {
+
+// Layout of the stage, in world units. The camera looks along +z from z -9.4.
+constexpr glm::vec3 kCameraPos{0, -0.5f, -9.4f};
+constexpr glm::vec3 kBookRest{-2.8f, 0.3f, 0.7f};   // the spine
+constexpr glm::vec3 kCaseInView{4.5f, 8.5f, 1.1f};  // lying on its back: local z points down
+constexpr float kPageWidth = 5.5f, kPageHeight = 8.5f, kPageThickness = 0.2f;
+constexpr float kWallZ = 34.5f;
+
+const Color kPaper = Color::Hex(0xFBF8F1);
+const Color kCover = Color::Hex(0x8E2F3C);
+const Color kWood = Color::Hex(0x9A6B43);
+const Color kWall = Color::Hex(0xE9DCC6);
+
+Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+GameObject* Make(pb::Scene& s, const char* name, Transform* parent = nullptr) { return s.CreateObject(name, parent); }
+
+pb::MeshRenderer* AddMesh(GameObject* o, pb::MeshPtr mesh, Color color, bool lit = true) {
+    auto* r = o->AddComponent<pb::MeshRenderer>();
+    r->SetMesh(std::move(mesh));
+    r->SetSharedMaterial(lit ? pb::Material::Lit(color) : pb::Material::Unlit(color));
+    return r;
+}
+
+// A box part placed in world units, whatever its parent's pose.
+GameObject* WorldBox(pb::Scene& s, const char* name, Transform* parent, glm::vec3 pos, glm::vec3 size, Color color) {
+    GameObject* o = Make(s, name, parent);
+    o->transform()->SetPosition(pos);
+    o->transform()->SetRotation(glm::quat(1, 0, 0, 0));
+    glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1);
+    o->transform()->SetLocalScale(size / ps);
+    AddMesh(o, pb::Mesh::Box(), color);
+    return o;
+}
+
+pb::TexturePtr ReadPng(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    pb::Png::Image image;
+    std::string error;
+    if (!pb::Png::Decode(bytes, image, &error)) {
+        pb::Log::Error("cannot decode " + path + ": " + error);
+        return nullptr;
+    }
+    auto tex = std::make_shared<pb::Texture2D>(image.width, image.height);
+    tex->SetPixels(image.rgba.data());
+    return tex;
+}
+
+void BuildEasel(pb::Scene& s, CameraEffecter* cam) {
+    GameObject* easel = Make(s, "Easel");
+    easel->transform()->SetLocalPosition({0, -9.5f, 1.6f});
+    Transform* t = easel->transform();
+    // Ledge under the book, two legs and the mast behind it.
+    WorldBox(s, "Ledge", t, {0, -4.2f, 0.55f}, {12.4f, 0.35f, 1.3f}, kWood);
+    WorldBox(s, "LegLeft", t, {-4.2f, -10, 1.6f}, {0.45f, 12, 0.45f}, Shade(kWood, 0.85f));
+    WorldBox(s, "LegRight", t, {4.2f, -10, 1.6f}, {0.45f, 12, 0.45f}, Shade(kWood, 0.85f));
+    WorldBox(s, "Mast", t, {0, -2, 1.5f}, {0.5f, 16, 0.4f}, Shade(kWood, 0.9f));
+    cam->easelTrans = t;
+}
+
+// One drawing page of the catalogue, lying right of the spine: a thin box whose face towards the
+// camera shows the paintable texture, with the painter's surface on that face.
+GameObject* BuildDrawingPage(pb::Scene& s, Transform* pages, int index, const GameAssets& a) {
+    GameObject* page = Make(s, ("Page" + std::to_string(index)).c_str(), pages);
+    page->transform()->SetLocalPosition({kPageThickness, 0, -kPageWidth / 2});
+    page->transform()->SetLocalScale({kPageThickness, kPageHeight, kPageWidth});
+    AddMesh(page, pb::Mesh::Box(), Color::White(), false);
+    auto* drawing = page->AddComponent<DrawingPage>();
+    drawing->lineArt = a.pages[size_t(index)];
+    drawing->width = a.data.pageWidth;
+    drawing->height = a.data.pageHeight;
+
+    GameObject* surface = Make(s, "Surface", page->transform());
+    surface->transform()->SetLocalPosition({-0.5f, 0, 0});
+    surface->transform()->SetLocalEulerAngles({0, 90, 0});  // local +x runs along the page to the right
+    surface->AddComponent<pb::PaintableSurface>();
+    page->SetActive(false);
+    return page;
+}
+
+ReflectPrinter* BuildBook(pb::Scene& s, const GameAssets& a) {
+    GameObject* book = Make(s, "Book");
+    book->transform()->SetLocalPosition(kBookRest);
+    auto* printer = book->AddComponent<ReflectPrinter>();
+    auto* catalogue = book->AddComponent<devotherpic>();
+
+    // Turned so that local z runs to the left and local x away from the camera: the hinge turns
+    // about y, and the print page folds over the drawing page towards the camera.
+    GameObject* pages = Make(s, "Pages", book->transform());
+    pages->transform()->SetLocalEulerAngles({0, -90, 0});
+
+    WorldBox(s, "Cover", pages->transform(), kBookRest + glm::vec3(0, 0, 0.45f),
+             {2 * kPageWidth + 0.5f, kPageHeight + 0.5f, 0.12f}, kCover);
+    WorldBox(s, "Spine", pages->transform(), kBookRest + glm::vec3(0, 0, 0.35f), {0.35f, kPageHeight + 0.5f, 0.2f},
+             Shade(kCover, 0.8f));
+
+    for (size_t i = 0; i < a.data.stages.size(); ++i) {
+        catalogue->freeDrawTestList.push_back(BuildDrawingPage(s, pages->transform(), int(i), a));
+        catalogue->freeDrawTestName.push_back(a.data.stages[i].title);
+    }
+    if (catalogue->freeDrawTestList.empty()) {  // no designer data: one white page keeps the game playable
+        GameAssets blank = a;
+        blank.pages = {nullptr};
+        catalogue->freeDrawTestList.push_back(BuildDrawingPage(s, pages->transform(), 0, blank));
+        catalogue->freeDrawTestName.push_back("Free drawing");
+    }
+
+    GameObject* hinge = Make(s, "PrintHinge", pages->transform());
+    GameObject* print = Make(s, "PrintPage", hinge->transform());
+    print->transform()->SetLocalPosition({0, 0, kPageWidth / 2});
+    print->transform()->SetLocalScale({kPageThickness, kPageHeight, kPageWidth});
+    printer->printMat = pb::Material::Unlit(kPaper);
+    auto* printRenderer = AddMesh(print, pb::Mesh::Box(), kPaper, false);
+    printRenderer->SetSharedMaterial(printer->printMat);
+    printer->printPageTrans = hinge->transform();
+    return printer;
+}
+
+// A paint brush: the object sits at the tip; the model leans up and to the right.
+BrushController* BuildBrush(pb::Scene& s, Transform* caseTrans, int index, const GameAssets& a,
+                            glm::vec3 slotWorld, const pb::Template& particle) {
+    const BrushTemplateData& d = a.data.brushes[index];
+    GameObject* brush = Make(s, ("Brush" + std::to_string(index)).c_str(), caseTrans);
+    brush->transform()->SetPosition(slotWorld);
+    brush->transform()->SetRotation(glm::quat(1, 0, 0, 0));
+
+    GameObject* model = Make(s, "Model", brush->transform());
+    GameObject* lean = Make(s, "Lean", model->transform());
+    lean->transform()->SetLocalEulerAngles({-25, 0, -28});
+    float tip = d.paintRadius * 1.6f + 0.1f;  // bristle width follows the paint it lays
+    GameObject* bristles = Make(s, "Tip", lean->transform());
+    bristles->transform()->SetLocalPosition({0, tip * 0.6f, 0});
+    bristles->transform()->SetLocalScale({tip * 0.75f, tip * 0.62f, tip * 0.75f});
+    auto* tipMesh = AddMesh(bristles, pb::Mesh::Capsule(), a.data.startColor);
+    GameObject* ferrule = Make(s, "Ferrule", lean->transform());
+    ferrule->transform()->SetLocalPosition({0, tip * 1.2f + 0.2f, 0});
+    ferrule->transform()->SetLocalScale({tip * 0.6f, 0.24f, tip * 0.6f});
+    AddMesh(ferrule, pb::Mesh::Cylinder(), Color::Hex(0xC9CCD3));
+    GameObject* handle = Make(s, "Handle", lean->transform());
+    handle->transform()->SetLocalPosition({0, tip * 1.2f + 1.55f, 0});
+    handle->transform()->SetLocalScale({0.2f, 1.12f, 0.2f});
+    AddMesh(handle, pb::Mesh::Cylinder(), d.handleColor);
+
+    // Effect around the tip, drawn just in front of the page.
+    GameObject* effect = Make(s, "Effect", brush->transform());
+    effect->transform()->SetLocalPosition({0, 0, -0.02f});
+    auto* outline = effect->AddComponent<pb::SpriteRenderer>();
+    outline->sprite = pb::Sprite::Ring();
+    GameObject* inner = Make(s, "Inner", effect->transform());
+    auto* innerSprite = inner->AddComponent<pb::SpriteRenderer>();
+    innerSprite->sprite = pb::Sprite::Circle();
+    innerSprite->sortingOrder = 1;
+    float rad = d.effectRadius;
+    float barY = 0.5f + 0.4f / rad;
+    GameObject* barBg = Make(s, "BarBg", effect->transform());
+    barBg->transform()->SetLocalPosition({0, barY, -0.01f});
+    auto* bg = barBg->AddComponent<pb::SpriteRenderer>();
+    bg->sprite = pb::Sprite::FromTexture(pb::Sprite::RoundedRect(180, 26, 13)->texture, 100);
+    bg->color = Color(0, 0, 0, 0.35f);
+    bg->sortingOrder = 2;
+    GameObject* barIn = Make(s, "BarIn", effect->transform());
+    barIn->transform()->SetLocalPosition({-0.45f / rad, barY, -0.02f});
+    auto* in = barIn->AddComponent<pb::SpriteRenderer>();
+    in->sprite = pb::Sprite::FromTexture(pb::Sprite::Square()->texture, float(pb::Sprite::Square()->texture->Width()) / 0.1f);
+    in->sprite->pivot = {0, 0.5f};
+    in->color = Color::White();
+    in->sortingOrder = 3;
+    auto* effecter = effect->AddComponent<BrushEffecter>();
+    effecter->brushRad = rad;
+    effecter->barBg = barBg->transform();
+    effecter->barIn = barIn->transform();
+    effecter->spParticle = particle;
+    effecter->selColor = a.data.startColor;
+    outline->color = effecter->selColor;
+    effect->SetActive(false);
+
+    auto* hit = brush->AddComponent<pb::PaintHit>();
+    hit->origin = {0, 0, -1};  // from in front of the tip, through the page
+    hit->direction = {0, 0, 1};
+    hit->maxDistance = 3;
+    hit->SetEnabled(false);
+    auto* sphere = brush->AddComponent<pb::PaintSphere>();
+    sphere->radius = d.paintRadius;
+    sphere->hardness = d.hardness;
+    sphere->color = {a.data.startColor.r, a.data.startColor.g, a.data.startColor.b, a.data.startColor.a};
+
+    auto* controller = brush->AddComponent<BrushController>();
+    controller->brushEffecter = effecter;
+    controller->brushTrans = model->transform();
+    controller->brushMesh = tipMesh;
+    controller->SetEnabled(false);
+    return controller;
+}
+
+pb::Template PaintParticleTemplate() {
+    return {"PaintParticle", [](GameObject& root) {
+                auto* ps = root.AddComponent<pb::ParticleSystem>();
+                ps->duration = 0.1f;
+                ps->bursts = {{0, 14}};
+                ps->startLifetime = {0.35f, 0.6f};
+                ps->startSpeed = {2.5f, 4.5f};
+                ps->startSize = {0.12f, 0.28f};
+                ps->gravityModifier = 0.6f;
+                ps->drag = 1.5f;
+                ps->shrink = true;
+                ps->direction = {0, 0, -1};
+                ps->spreadAngle = 180;
+                root.AddComponent<ParticleKiller>();
+            }};
+}
+
+pb::Template TapPromptTemplate() {
+    return {"TapPrompt", [](GameObject& root) {
+                pb::Scene& s = *root.GetScene();
+                GameObject* circle = Make(s, "Circle", root.transform());
+                circle->transform()->SetLocalScale(glm::vec3(3));
+                auto* ring = circle->AddComponent<pb::SpriteRenderer>();
+                ring->sprite = pb::Sprite::Ring();
+                ring->color = Color::Hex(0x2F7DE1, 0.8f);
+                ring->sortingOrder = 10;
+                GameObject* label = Make(s, "Label", root.transform());
+                label->transform()->SetLocalPosition({0, 0.3f, -0.05f});
+                auto* text = label->AddComponent<pb::TextMesh>();
+                text->text = "TAP!";
+                text->characterSize = 0.75f;
+                text->color = Color::Hex(0x1F4E9A);
+                text->sortingOrder = 11;
+                auto* prompt = root.AddComponent<FingerEffecter>();
+                prompt->circleTrans = circle->transform();
+                prompt->textTrans = label->transform();
+            }};
+}
+
+pb::RectTransform* Rect(GameObject* o) { return static_cast<pb::RectTransform*>(o->transform()); }
+
+pb::Button* MakeButton(pb::Scene& s, const char* name, Transform* parent, glm::vec2 pos, glm::vec2 size,
+                       Color color, const char* label) {
+    GameObject* o = s.CreateUiObject(name, parent);
+    pb::RectTransform* r = Rect(o);
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    auto* image = o->AddComponent<pb::Image>();
+    image->color = color;
+    image->cornerRadius = size.y * 0.35f;
+    auto* button = o->AddComponent<pb::Button>();
+    GameObject* textObj = s.CreateUiObject("Text", o->transform());
+    pb::RectTransform* tr = Rect(textObj);
+    tr->anchorMin = {0, 0};
+    tr->anchorMax = {1, 1};
+    tr->sizeDelta = {0, 0};
+    auto* text = textObj->AddComponent<pb::Text>();
+    text->text = label;
+    text->fontSize = 76;
+    text->color = Color::White();
+    text->raycastTarget = false;
+    return button;
+}
+
+InGamePannel* BuildInGamePanel(pb::Scene& s, Transform* canvas, ReflectPrinter* book) {
+    GameObject* panel = s.CreateUiObject("InGamePannel", canvas);
+    pb::RectTransform* r = Rect(panel);
+    r->anchorMin = r->anchorMax = {0.5f, 0};
+    r->anchoredPosition = {0, 300};
+    r->sizeDelta = {1242, 400};
+    auto* ui = panel->AddComponent<InGamePannel>();
+    panel->AddComponent<InGameScaler>();
+    ui->mainObj = book;
+    pb::Button* done = MakeButton(s, "BtnDone", panel->transform(), {300, 0}, {460, 190}, Color::Hex(0x3DBB6B), "DONE");
+    pb::Button* change =
+        MakeButton(s, "BtnChangeBrush", panel->transform(), {-330, 0}, {400, 190}, Color::Hex(0x4C7BD9), "BRUSH");
+    ui->btnDone = done;
+    done->AddListener([ui] { ui->OnClickFinish(); });
+    change->AddListener([ui] { ui->OnClickChangeBrush(); });
+    return ui;
+}
+
+void BuildWallAndTitle(pb::Scene& s, FrameTitle* title) {
+    WorldBox(s, "GalleryWall", nullptr, {0, 10, kWallZ + 0.6f}, {160, 110, 1}, kWall);
+    WorldBox(s, "Wainscot", nullptr, {0, -14, kWallZ + 0.05f}, {160, 16, 0.2f}, Color::Hex(0xB8895E));
+    WorldBox(s, "Floor", nullptr, {0, -22, 20}, {160, 1, 60}, Color::Hex(0x7A5237));
+
+    GameObject* titleObj = Make(s, "StageTitle");
+    titleObj->transform()->SetPosition({0, 24.5f, 34});
+    auto* titleText = titleObj->AddComponent<pb::TextMesh>();
+    titleText->characterSize = 2.6f;
+    titleText->color = Color::Hex(0x4A3424);
+    title->titleText = titleText;
+
+    GameObject* plate = Make(s, "StageNumPlate");
+    plate->transform()->SetPosition({0, 21.3f, 35});
+    GameObject* num = Make(s, "StageNum", plate->transform());
+    auto* numText = num->AddComponent<pb::TextMesh>();
+    numText->characterSize = 1.7f;
+    numText->color = Color::Hex(0x6B4E37);
+    title->stageNumText = numText;
+}
+
+}  // namespace
+
+std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
+    auto a = std::make_shared<GameAssets>();
+    a->data = GameData::Load(assetsDir);
+    for (const StageEntry& e : a->data.stages) {
+        pb::TexturePtr tex = ReadPng(a->data.AssetPath(e.page));
+        if (!tex) pb::Log::Error("game data: cannot read page " + e.page + "; using a white page");
+        a->pages.push_back(tex);
+    }
+    return a;
+}
+
+void BuildGameScene(pb::Scene& s, const GameAssets& a) {
+    // Managers first: the stage number is read before anything else asks for it.
+    auto* stageManager = Make(s, "StageManager")->AddComponent<StageManager>();
+    auto* frameTitle = Make(s, "FrameTitle")->AddComponent<FrameTitle>();
+
+    GameObject* camObj = Make(s, "Main Camera");
+    camObj->transform()->SetLocalPosition(kCameraPos);
+    auto* camera = camObj->AddComponent<pb::Camera>();
+    camera->fieldOfView = 70;
+    camera->backgroundColor = kWall;
+    camera->farClipPlane = 200;
+    auto* cameraEffecter = camObj->AddComponent<CameraEffecter>();
+
+    GameObject* light = Make(s, "Directional Light");
+    light->transform()->SetLocalEulerAngles({50, -30, 0});
+    light->AddComponent<pb::Light>();
+
+    auto* rack = Make(s, "BrushSelecter")->AddComponent<BrushSelecter>();
+    auto* sounds = Make(s, "SoundManager");
+    sounds->AddComponent<pb::AudioSource>();
+    auto* soundManager = sounds->AddComponent<SoundManager>();
+    auto clip = [&](const char* name) -> std::shared_ptr<pb::AudioClip> {
+        auto it = a.data.sounds.find(name);
+        return it == a.data.sounds.end() ? nullptr : pb::AudioClip::Load(a.data.AssetPath(it->second));
+    };
+    soundManager->soundBrush = clip("brush");
+    soundManager->soundClear = clip("clear");
+    soundManager->soundClap = clip("clap");
+    soundManager->soundBtn = clip("btn");
+    soundManager->soundBook = clip("book");
+    Make(s, "HapticManager")->AddComponent<HapticManager>();
+    auto* remote = Make(s, "RemoteSetter")->AddComponent<RemoteSetter>();
+    remote->defaultControlVar = a.data.defaultControlVar;
+    remote->defalutBrushPos = a.data.defalutBrushPos;
+    auto* loop = Make(s, "StageLoop")->AddComponent<StageLoop>();
+
+    BuildEasel(s, cameraEffecter);
+    ReflectPrinter* book = BuildBook(s, a);
+    stageManager->mainObj = book;
+    frameTitle->mainObj = book->gameObject()->GetComponent<devotherpic>();
+    book->fingerEffecter = TapPromptTemplate();
+
+    GameObject* caseObj = Make(s, "BrushCase");
+    caseObj->transform()->SetLocalPosition(kCaseInView);
+    caseObj->transform()->SetLocalEulerAngles({90, 0, 0});
+    // A small tray the resting brushes stand in, in front of the page's lower right corner.
+    WorldBox(s, "Tray", caseObj->transform(), {2.4f, -2.78f, 0.5f}, {2.5f, 0.42f, 0.45f}, Color::Hex(0x5E6E8C));
+    WorldBox(s, "TrayLip", caseObj->transform(), {2.4f, -2.55f, 0.26f}, {2.5f, 0.1f, 0.06f}, Color::Hex(0x8C9BB5));
+    book->caseTrans = caseObj->transform();
+    pb::Template particle = PaintParticleTemplate();
+    for (int i = 0; i < 2; ++i)
+        rack->brushList.push_back(BuildBrush(s, caseObj->transform(), i, a, rack->GetBrushCasePos(i), particle));
+
+    BuildWallAndTitle(s, frameTitle);
+
+    GameObject* canvas = s.CreateUiObject("Canvas");
+    canvas->AddComponent<pb::Canvas>();
+    loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
+}
+
+void RegisterGameScene(const std::string& assetsDir) {
+    pb::Engine::Get().Scenes().Register(
+        {"Game", [assetsDir] { return std::static_pointer_cast<void>(LoadGameAssets(assetsDir)); },
+         [](pb::Scene& s, std::shared_ptr<void> assets) { BuildGameScene(s, *static_cast<GameAssets*>(assets.get())); }});
+}

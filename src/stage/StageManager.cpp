@@ -1,0 +1,63 @@
+#include "stage/StageManager.h"
+
+#include "gallery/storage/BexoUtil.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/prefs/Prefs.h"
+#include "scene/StageLoop.h"
+#include "stage/FrameTitle.h"
+#include "stage/HandOver.h"
+#include "stage/ReflectPrinter.h"
+
+void StageManager::Awake() {
+    pb::Time::SetTargetFrameRate(60);
+    HandOver("FacebookManager.LaunchApp()");
+    isSecond = pb::SecurePrefs::GetBool("ISSECOND", false);
+    isRequireReview = pb::SecurePrefs::GetBool("REVIEW", false);
+    if (!isSecond) {
+        HandOver("FacebookManager.ClearStage(-1)");
+        pb::SecurePrefs::SetBool("ISSECOND", true);
+    }
+    if (!instance) instance = this;
+    curStageNum = maxStageNum = pb::SecurePrefs::GetInt("UserStageNum", 0);
+    LoadCustomTexutreAtFirst();
+}
+
+void StageManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void StageManager::LoadCustomTexutreAtFirst() {
+    for (int idx = 0; idx < curStageNum; ++idx) customTextureList.push_back(BexoUtil::LoadUserCustomTexture(idx));
+}
+
+void StageManager::SetNextStageNum() {
+    ++curStageNum;
+    ++maxStageNum;
+    pb::SecurePrefs::SetInt("UserStageNum", curStageNum);
+}
+
+void StageManager::OnClickStart() {
+    mainObj->gameObject()->SetActive(true);
+    mainObj->StartStage(curStageNum);
+    HandOver("CelebEffecter.OnStageStart()");
+    if (StageLoop::instance) StageLoop::instance->OnStageStart();
+    if (FrameTitle::instance) FrameTitle::instance->MoveStageNumText(false);
+    HandOver("Store.AppearStoreBtn()");
+    if (curStageNum <= 44 && curStageNum % 4 == 3) HandOver("PannelNotify.StartTweenAnim(2)");
+
+    // The rewarded video is preloaded once per run, at the first stage started from the gallery.
+    if (!isSecond) {
+        if (volatilityInt++ == 0) HandOver("AdsManager.LoadRewardedAtFirst()");
+    } else if (!isLoad) {
+        HandOver("AdsManager.LoadRewardedAtFirst()");
+        isLoad = true;
+    }
+    RequireReview();
+}
+
+void StageManager::RequireReview() {
+    if (curStageNum != 9 || isRequireReview) return;
+    isRequireReview = true;
+    pb::SecurePrefs::SetBool("REVIEW", true);
+}

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "painting/BrushController.h"
+#include "painting/BrushSelecter.h"
+#include "painting/FingerEffecter.h"
+#include "painting/SoundManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/paint/PaintHit.h"
+#include "platform/pool/Pool.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Button.h"
+#include "scene/AutoPlayer.h"
+#include "stage/FrameTitle.h"
+#include "stage/InGamePannel.h"
+#include "stage/InGameScaler.h"
+#include "stage/ReflectPrinter.h"
+#include "stage/StageManager.h"
+#include "stage/devotherpic.h"
+#include "game/GameSceneFixture.h"
+
+namespace {
+
+using pbtest::GameSceneTest;
+
+class StageFlow : public GameSceneTest {
+protected:
+    ReflectPrinter* Book() { return StageManager::instance->mainObj; }
+    BrushController* Brush(int i) { return BrushSelecter::instance->GetBrush(i); }
+    void WaitForBrush() {
+        ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Brush(1)->IsActiveAndEnabled(); }, 120));
+    }
+    void Click(const std::string& button) {
+        glm::vec2 at;
+        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
+        pb::Input::PushFingerDown(1, at);
+        Frames(1);
+        pb::Input::PushFingerUp(1, at);
+        Frames(1);
+    }
+    void Tap(glm::vec2 at) {
+        pb::Input::PushFingerDown(2, at);
+        Frames(1);
+        pb::Input::PushFingerUp(2, at);
+    }
+    float HingeY() { return Book()->printPageTrans->LocalEulerAngles().y; }
+};
+
+TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLaunch) {
+    Launch();
+    EXPECT_EQ(StageManager::instance->curStageNum, 0);
+    EXPECT_TRUE(pb::SecurePrefs::GetBool("ISSECOND", false));
+    Frames(FramesFor(0.15));
+    EXPECT_EQ(Book()->CurrentBrushIdx(), 1);
+    glm::vec3 p = Brush(1)->transform()->LocalPosition();
+    EXPECT_NEAR(p.x, -7, 1e-4);
+    EXPECT_NEAR(p.y, -0.5, 1e-4);
+    EXPECT_NEAR(p.z, 10.3, 1e-4);
+    EXPECT_TRUE(Brush(1)->IsActiveAndEnabled());
+    EXPECT_FALSE(Brush(0)->Enabled());
+    EXPECT_EQ(Book()->drawPageRenderer->gameObject()->name, "Page0");
+}
+
+TEST_F(StageFlow, StoredStageNumberIsReadAndPlayingDoesNotAdvanceIt) {
+    pb::SecurePrefs::SetInt("UserStageNum", 2);
+    pb::SecurePrefs::SetBool("ISSECOND", true);
+    Launch();
+    EXPECT_EQ(StageManager::instance->curStageNum, 2);
+    EXPECT_EQ(StageManager::instance->customTextureList.size(), 2u);
+    WaitForBrush();
+    // In a stage other than 0 the brush goes to the upper right of the page.
+    EXPECT_NEAR(Brush(1)->transform()->LocalPosition().x, -3, 1e-4);
+    Click("BtnDone");
+    Frames(FramesFor(1));
+    for (int i = 0; i < 3; ++i) {
+        Tap({500, 900});
+        Frames(10);
+    }
+    Frames(FramesFor(3));
+    EXPECT_EQ(pb::SecurePrefs::GetInt("UserStageNum", -1), 2);
+}
+
+TEST_F(StageFlow, ChangeBrushSwapsIntoTheSameSpotAndAlternates) {
+    Launch();
+    WaitForBrush();
+    glm::vec3 spot = Brush(1)->transform()->Position();
+    for (int expected : {0, 1}) {
+        Click("BtnChangeBrush");
+        Frames(FramesFor(0.3) + 1);
+        int other = 1 - expected;
+        EXPECT_EQ(Book()->CurrentBrushIdx(), expected);
+        EXPECT_LT(glm::distance(Brush(expected)->transform()->Position(), spot), 1e-3f);
+        EXPECT_LT(glm::distance(Brush(other)->transform()->Position(), BrushSelecter::instance->GetBrushCasePos(other)),
+                  1e-3f);
+        EXPECT_TRUE(Brush(expected)->IsActiveAndEnabled());
+        EXPECT_FALSE(Brush(other)->Enabled());
+    }
+    // Asking for the brush in hand changes nothing.
+    Book()->PickBrush(1);
+    Frames(FramesFor(0.3));
+    EXPECT_EQ(Book()->CurrentBrushIdx(), 1);
+    EXPECT_TRUE(Brush(1)->IsActiveAndEnabled());
+}
+
+TEST_F(StageFlow, DoneThenThreeTapsKnocksTwiceAndPrintsTheVeryTextureMirrored) {
+    Launch();
+    WaitForBrush();
+    pb::LogCapture log;
+    int ticksBefore = haptics->selections;
+    Click("BtnDone");  // pressed in frame 1 of the print, released in frame 2
+    int frame = 2;
+    auto at = [&](double seconds) {
+        int target = FramesFor(seconds) + 1;
+        Frames(target - frame);
+        frame = target;
+    };
+    at(0.15);
+    EXPECT_LT(glm::distance(Brush(1)->transform()->Position(), BrushSelecter::instance->GetBrushCasePos(1)), 1e-3f);
+    at(0.45 + 1.0 / 60);
+    EXPECT_NEAR(Book()->caseTrans->LocalPosition().y, 22, 1e-3);
+    EXPECT_FALSE(Brush(1)->Enabled());
+    at(0.75 + 1.0 / 60);
+    EXPECT_NEAR(HingeY(), 190, 0.01);  // -170
+    ASSERT_NE(Find<FingerEffecter>(), nullptr);
+    EXPECT_TRUE(Find<FingerEffecter>()->IsActiveAndEnabled());
+
+    played.clear();
+    for (int tap = 0; tap < 2; ++tap) {
+        Tap({100.0f + 300 * tap, 300});  // anywhere, even far off the book; the knock's first frame
+        Frames(FramesFor(0.1) - 1);
+        EXPECT_NEAR(HingeY(), 181, 0.01) << "knock " << tap;  // pressed flat: -179
+        Frames(FramesFor(0.1));
+        EXPECT_NEAR(HingeY(), 190, 0.01);
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"book", "book"}));
+
+    auto* drawing = Book()->drawPageRenderer;
+    Tap({900, 1700});  // the third tap: the book opens in this frame
+    Frames(1);
+    int sinceTap = 2;
+    auto* print = Book()->printPageTrans->GetChild(0)->gameObject()->GetComponent<pb::MeshRenderer>();
+    EXPECT_EQ(print->SharedMaterial(), drawing->SharedMaterial());
+    EXPECT_EQ(print->SharedMaterial()->mainTexture, Book()->GetTexture());
+    EXPECT_LT(print->transform()->LocalScale().x, 0);
+    EXPECT_EQ(haptics->selections - ticksBefore, 3);
+    EXPECT_EQ(played.size(), 2u);  // the third tap plays no sound
+    EXPECT_EQ(scene->FindComponent<FingerEffecter>(), nullptr);  // despawned
+
+    // Open 0.75 s, slides 0.2 + 0.5 s, camera 0.3 + 0.35 + 0.5 s: the hand-over 2.6 s after the tap.
+    const char* handOver = "hand-over: CelebEffecter.CompleteAndFrameAnim(book)";
+    Frames(FramesFor(2.6) - 1 - sinceTap);
+    EXPECT_EQ(log.Count(handOver), 0);
+    Frames(1);
+    EXPECT_EQ(log.Count(handOver), 1);
+    EXPECT_NEAR(Book()->transform()->LocalPosition().x, 0, 1e-4);
+    EXPECT_NEAR(pb::Camera::Main()->fieldOfView, 80, 1e-3);
+}
+
+TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
+    Launch();
+    WaitForBrush();
+    Click("BtnDone");
+    Frames(FramesFor(1));
+    auto* prompt = Find<FingerEffecter>();
+    ASSERT_NE(prompt, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        glm::vec3 p = prompt->transform()->LocalPosition();
+        EXPECT_TRUE(p.x >= -2 && p.x <= 2 && p.y >= -1 && p.y <= 4 && p.z == -1) << p.x << " " << p.y;
+        Tap({540, 1000});
+        Frames(2);
+    }
+    EXPECT_EQ(pb::Pool::Get().IdleCount("TapPrompt"), 0u);
+    Tap({540, 1000});
+    Frames(1);
+    EXPECT_EQ(pb::Pool::Get().IdleCount("TapPrompt"), 1u);
+    EXPECT_EQ(scene->FindComponents<FingerEffecter>(true).size(), 1u);
+}
+
+TEST_F(StageFlow, SecondDonePressWhileThePanelSlidesIsIgnored) {
+    Launch();
+    WaitForBrush();
+    pb::LogCapture log;
+    glm::vec2 at;
+    ASSERT_TRUE(AutoPlayer::ScreenCentreOf("BtnDone", at));
+    for (int i = 0; i < 2; ++i) {
+        pb::Input::PushFingerDown(1, at);
+        Frames(1);
+        pb::Input::PushFingerUp(1, at);
+        Frames(2);
+    }
+    EXPECT_EQ(log.Count("hand-over: Store.HideStoreBtn()"), 1);
+}
+
+TEST_F(StageFlow, CatalogueWrapsPastItsEndAndTitlesFollowTheStage) {
+    Launch();
+    auto* catalogue = Book()->gameObject()->GetComponent<devotherpic>();
+    int n = int(catalogue->freeDrawTestList.size());
+    ASSERT_GE(n, 12);
+    catalogue->GetStage(n + 1);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(catalogue->freeDrawTestList[size_t(i)]->ActiveSelf(), i == 1) << i;
+    EXPECT_EQ(Book()->drawPageRenderer->gameObject(), catalogue->freeDrawTestList[1]);
+
+    StageManager::instance->curStageNum = 4;
+    FrameTitle::instance->SetStageNumText();
+    FrameTitle::instance->SetTitleName();
+    EXPECT_EQ(FrameTitle::instance->stageNumText->text, "5 / " + std::to_string(n));
+    EXPECT_EQ(FrameTitle::instance->titleText->text, catalogue->freeDrawTestName[4]);
+}
+
+TEST_F(StageFlow, SoundTableReplaysThePreviousClipForAnUnknownName) {
+    Launch();
+    played.clear();
+    auto* sounds = SoundManager::instance;
+    sounds->PlaySound("clear");
+    sounds->PlaySound("clap");  // same frame: both play, as one-shots
+    sounds->PlaySound("book");
+    sounds->PlaySound("no such sound");
+    sounds->PlaySound("btn");
+    EXPECT_EQ(played, (std::vector<std::string>{"clear", "clap", "book", "book", "btn"}));
+}
+
+TEST_F(StageFlow, TallScreensShrinkTheInGamePanel) {
+    struct Case {
+        int w, h;
+        float scale;
+    };
+    for (Case c : {Case{1080, 2340, 0.9f}, Case{1080, 1920, 1}, Case{1000, 2000, 1}}) {
+        pb::Engine::Get().Reset();
+        pb::Screen::SetSize(c.w, c.h);
+        Launch();
+        EXPECT_FLOAT_EQ(Find<InGameScaler>()->transform()->LocalScale().x, c.scale) << c.w << "x" << c.h;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "TempDir.h"
+#include "gallery/storage/BexoUtil.h"
+#include "platform/engine/Log.h"
+#include "platform/prefs/Prefs.h"
+
+namespace {
+
+// The picture of round i: its number in the first pixel, noise seeded by it elsewhere, so a torn or
+// mixed-up picture shows.
+std::shared_ptr<pb::RenderTexture> PictureOf(int i) {
+    auto rt = std::make_shared<pb::RenderTexture>(96, 64);
+    std::mt19937 rng{uint32_t(i)};
+    uint8_t* p = rt->Pixels();
+    for (size_t k = 0; k < rt->ByteSize(); ++k) p[k] = uint8_t(rng() % 8 == 0 ? rng() : 255);
+    rt->SetPixel(0, 0, {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), 255});
+    return rt;
+}
+
+// Writes are numbered: round k writes money k, then stage k, then picture k. After n writes:
+struct State {
+    int money = 0, stage = 0, picture = 0;
+    int Writes() const {
+        if (stage == money - 1 && picture == money - 1) return 3 * (money - 1) + 1;
+        if (stage == money && picture == money - 1) return 3 * (money - 1) + 2;
+        if (stage == money && picture == money) return 3 * money;
+        return -1;  // no prefix of the write sequence
+    }
+};
+
+[[noreturn]] void Writer(const std::string& dir, int reportFd) {
+    pb::Log::SetQuiet(true);
+    pb::Storage::Open(dir);
+    int i = pb::SecurePrefs::GetInt("userdollor", 0);
+    auto report = [&](int writes) {
+        if (::write(reportFd, &writes, sizeof writes) != sizeof writes) _exit(3);
+    };
+    // Finish the round the last run was cut off in (the same values again), then go on.
+    if (i > 0) {
+        if (!pb::SecurePrefs::SetInt("UserStageNum", i)) _exit(2);
+        report(3 * (i - 1) + 2);
+        if (!BexoUtil::SaveUserCustomTexture(PictureOf(i), 0)) _exit(2);
+        report(3 * i);
+    }
+    for (++i;; ++i) {
+        if (!pb::SecurePrefs::SetInt("userdollor", i)) _exit(2);
+        report(3 * (i - 1) + 1);
+        if (!pb::SecurePrefs::SetInt("UserStageNum", i)) _exit(2);
+        report(3 * (i - 1) + 2);
+        if (!BexoUtil::SaveUserCustomTexture(PictureOf(i), 0)) _exit(2);
+        report(3 * i);
+    }
+}
+
+State ReadBack(const std::string& dir, std::vector<std::string>& problems) {
+    pb::StorageOptions quick;
+    quick.goodCopyAtOpen = quick.goodCopyAtClose = false;
+    pb::LogCapture log;
+    auto outcome = pb::Storage::Open(dir, quick);
+    if (outcome != pb::Storage::Outcome::Opened && outcome != pb::Storage::Outcome::Created)
+        problems.push_back("storage did not open cleanly: outcome " + std::to_string(int(outcome)));
+    State s;
+    s.money = pb::SecurePrefs::GetInt("userdollor", 0);
+    s.stage = pb::SecurePrefs::GetInt("UserStageNum", 0);
+    if (pb::SecurePrefs::HasKey("custom0")) {
+        pb::TexturePtr t = BexoUtil::LoadUserCustomTexture(0);
+        pb::Color32 c = t->GetPixel(0, 0);
+        s.picture = c.r | c.g << 8 | c.b << 16;
+        auto expected = PictureOf(s.picture);
+        if (t->Width() != 96 || !std::equal(t->Pixels(), t->Pixels() + t->ByteSize(), expected->Pixels()))
+            problems.push_back("picture " + std::to_string(s.picture) + " is not the one written");
+    }
+    pb::Storage::Close();
+    for (const std::string& line : log.Lines()) problems.push_back("log: " + line);
+    return s;
+}
+
+TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
+    pbtest::TempDir dir;
+    std::mt19937 rng(20240307);
+    const int cycles = 100;
+    int committed = 0;  // writes the children reported committed, over all runs
+    int killedMidRun = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            Writer(dir.path, fds[1]);
+        }
+        ::close(fds[1]);
+        // From the first moments of opening (key file, checks, the background copy) to mid-loop.
+        ::usleep(useconds_t(rng() % 4 == 0 ? rng() % 6000 : 6000 + rng() % 14000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed with exit code " << WEXITSTATUS(status);
+        int reported = committed, n;
+        while (::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
+        ::close(fds[0]);
+        killedMidRun += reported > committed;
+
+        std::vector<std::string> problems;
+        State s = ReadBack(dir.path, problems);
+        int writes = s.Writes();
+        for (const std::string& p : problems) ADD_FAILURE() << "cycle " << cycle << ": " << p;
+        ASSERT_GE(writes, 0) << "cycle " << cycle << ": money " << s.money << ", stage " << s.stage << ", picture "
+                             << s.picture << " is no state the writer passes through";
+        // Everything reported is there; at most the one write in flight at the kill is there beyond it.
+        ASSERT_GE(writes, reported) << "cycle " << cycle << ": a committed write was lost";
+        ASSERT_LE(writes, reported + 1) << "cycle " << cycle;
+        committed = writes;
+    }
+    EXPECT_GT(killedMidRun, cycles / 2) << "most kills should land while values are being written";
+    EXPECT_GT(committed, 3 * cycles);
+}
+
+}  // namespace

@@ -88,7 +88,7 @@ glm::vec4 Read(const TweenNode& n, Referenced* o) {
 // Sine and cosine of x radians within about 1e-7 for the angles tweens turn through, at a fraction
 // of the library's cost: rotation tweens call it every frame. Reduced to [-pi/4, pi/4] by quarter
 // turns, then the usual minimax polynomials.
-void SinCos(float x, float& sine, float& cosine) {
+[[gnu::always_inline]] inline void SinCos(float x, float& sine, float& cosine) {
     constexpr float kTwoOverPi = 0.636619772f;
     constexpr float kHalfPiHigh = 1.5707963705062866f;
     constexpr float kHalfPiLow = -4.3711390e-8f;
@@ -161,7 +161,7 @@ void TakeStart(TweenNode& n, Referenced* o) {
     n.aux[1] = FromQuat(right);
 }
 
-glm::quat RotationAt(const TweenNode& n, float e) {
+[[gnu::always_inline]] inline glm::quat RotationAt(const TweenNode& n, float e) {
     if (n.rotateMode == RotateMode::Shortest) {
         if (e == 0) return ToQuat(n.from);
         if (e == 1) return ToQuat(n.to);

@@ -47,7 +47,7 @@ inline pb::Tween FieldOfView(FakeCamera* camera, float fov, float duration) {
 }
 
 class TweenTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         pb::Engine::Get().Reset();
         scene = pb::Engine::Get().Scenes().CreateScene("t");

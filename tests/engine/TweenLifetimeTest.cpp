@@ -14,7 +14,9 @@ using pb::Tweens;
 
 namespace {
 
-bool Active(TweenId id) { return Tween(id).IsActive(); }
+bool Active(TweenId id) {
+    return Tween(id).IsActive();
+}
 
 }  // namespace
 
@@ -87,10 +89,9 @@ TEST_F(TweenTest, AKilledStepStaysPutWhileItsSequenceRunsOn) {
     pb::Transform* t = NewObject();
     Tween first = Tweens::LocalMoveX(t, 1, 0.5f);
     bool done = false;
-    Sequence s = Tweens::NewSequence()
-                     .Append(first)
-                     .Append(Tweens::LocalMoveY(t, 1, 0.5f))
-                     .OnComplete([&] { done = true; });
+    Sequence s = Tweens::NewSequence().Append(first).Append(Tweens::LocalMoveY(t, 1, 0.5f)).OnComplete([&] {
+        done = true;
+    });
     Frames(15);
     float x = t->LocalPosition().x;
     first.Kill();
@@ -106,7 +107,8 @@ TEST_F(TweenTest, KillByTargetTakesItsTweensAndTheSequencesHoldingThem) {
     pb::Transform* b = NewObject("b");
     pb::Transform* c = NewObject("c");
     Tween own = Tweens::LocalMoveX(a, 1, 1);
-    Sequence shared = Tweens::NewSequence().Append(Tweens::LocalMoveX(b, 1, 1)).Join(Tweens::Scale(a, 2.0f, 1));
+    Sequence shared =
+        Tweens::NewSequence().Append(Tweens::LocalMoveX(b, 1, 1)).Join(Tweens::Scale(a, 2.0f, 1));
     bool cDone = false;
     Tween other = Tweens::LocalMoveX(c, 1, 1).OnComplete([&] { cDone = true; });
     Frames(6);
@@ -213,7 +215,8 @@ TEST_F(TweenTest, ADestroyedTargetKillsItsTweensBeforeAnyStepOrCallbackRuns) {
          [](TweenTest& f, int& calls) {
              pb::Transform* parent = f.NewObject("parent");
              pb::Transform* child = f.scene->CreateObject("child", parent)->transform();
-             return Built{Tweens::Scale(child, 2.0f, 1).OnComplete([&calls] { ++calls; }), parent->gameObject()};
+             return Built{Tweens::Scale(child, 2.0f, 1).OnComplete([&calls] { ++calls; }),
+                          parent->gameObject()};
          }},
     };
     for (const Case& c : cases) {
@@ -240,7 +243,8 @@ TEST_F(TweenTest, ACallbackThatUnloadsTheSceneLeavesTheRestOfThePhaseHarmless) {
     Tweens::LocalMoveX(a, 1, 0.1f).OnComplete([] { pb::Engine::Get().Scenes().CreateScene("next"); });
     // Made after the first, so they run after it in the same phase, on freed objects.
     Tween onB = Tweens::LocalMoveX(b, 1, 0.5f);
-    Sequence s = Tweens::NewSequence().Append(FadeAlpha(image, 0, 0.1f)).AppendCallback([&] { later = true; });
+    Sequence s =
+        Tweens::NewSequence().Append(FadeAlpha(image, 0, 0.1f)).AppendCallback([&] { later = true; });
     Frames(6);
     EXPECT_FALSE(onB.IsActive());
     EXPECT_FALSE(s.IsActive());

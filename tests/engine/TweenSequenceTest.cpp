@@ -11,7 +11,9 @@ using pb::Tweens;
 
 namespace {
 
-float OutQuad(double x) { return pb::EaseValue(Ease::OutQuad, float(x)); }
+float OutQuad(double x) {
+    return pb::EaseValue(Ease::OutQuad, float(x));
+}
 
 // The done button's bounce: scale 0.8, then every 0.8 s a 0.5 s pause, 0.9 in 0.15 s, 0.8 in 0.15 s.
 float BounceAt(double t) {
@@ -73,28 +75,39 @@ TEST_F(TweenTest, StartDelayIsALeadingPauseInEveryLoop) {
     EXPECT_FALSE(s.IsActive());
 }
 
+TEST_F(TweenTest, AnEmptySequenceWithADelayIsATimer) {
+    int64_t firedIn = -1;
+    Sequence timer = Tweens::NewSequence().SetDelay(2).OnComplete([&] { firedIn = Frame(); });
+    EXPECT_FLOAT_EQ(timer.Duration(), 2);
+    Frames(119);
+    EXPECT_EQ(firedIn, -1);
+    Frames(1);
+    EXPECT_EQ(firedIn, 120);
+}
+
 TEST_F(TweenTest, StepsLandWhereAppendJoinInsertAndPrependPutThem) {
     pb::Transform* t = NewObject();
     std::vector<std::pair<char, int64_t>> fired;
     auto mark = [&](char name) { return [&fired, name] { fired.push_back({name, Frame()}); }; };
-    Sequence s = Tweens::NewSequence()
-                     .Append(Tweens::LocalMoveX(t, 1, 0.2f).SetEase(Ease::Linear))  // 0.1 - 0.3 after prepend
-                     .AppendCallback(mark('b'))                                    // 0.3
-                     .Join(Tweens::Scale(t, 2.0f, 0.3f).SetEase(Ease::Linear))      // joins the callback: 0.3 - 0.6
-                     .AppendInterval(0.1f)                                         // to 0.7
-                     .AppendCallback(mark('c'))                                    // 0.7
-                     .PrependInterval(0.1f)                                        // everything 0.1 s later
-                     .InsertCallback(0.05f, mark('a'))                             // 0.05
-                     .Join(Tweens::LocalMoveY(t, 1, 0.1f).SetEase(Ease::Linear))    // with 'a': 0.05 - 0.15
-                     .OnComplete(mark('!'));
+    Sequence s =
+        Tweens::NewSequence()
+            .Append(Tweens::LocalMoveX(t, 1, 0.2f).SetEase(Ease::Linear))  // 0.1 - 0.3 after prepend
+            .AppendCallback(mark('b'))                                     // 0.3
+            .Join(Tweens::Scale(t, 2.0f, 0.3f).SetEase(Ease::Linear))      // joins the callback: 0.3 - 0.6
+            .AppendInterval(0.1f)                                          // to 0.7
+            .AppendCallback(mark('c'))                                     // 0.7
+            .PrependInterval(0.1f)                                         // everything 0.1 s later
+            .InsertCallback(0.05f, mark('a'))                              // 0.05
+            .Join(Tweens::LocalMoveY(t, 1, 0.1f).SetEase(Ease::Linear))    // with 'a': 0.05 - 0.15
+            .OnComplete(mark('!'));
     EXPECT_FLOAT_EQ(s.Duration(), 0.7f);
     struct Sample {
         int frame;
         float x, y, scale;
     };
     const Sample samples[] = {
-        {3, 0, 0, 1}, {6, 0, 0.5f, 1}, {9, 0.25f, 1, 1}, {12, 0.5f, 1, 1},
-        {18, 1, 1, 1}, {27, 1, 1, 1.5f},  {36, 1, 1, 2},     {42, 1, 1, 2},
+        {3, 0, 0, 1},  {6, 0, 0.5f, 1},  {9, 0.25f, 1, 1}, {12, 0.5f, 1, 1},
+        {18, 1, 1, 1}, {27, 1, 1, 1.5f}, {36, 1, 1, 2},    {42, 1, 1, 2},
     };
     for (const Sample& sample : samples) {
         Frames(sample.frame - int(Frame()));
@@ -168,12 +181,13 @@ TEST_F(TweenTest, SplashFadesInHoldsAndFadesOutThenCompletes) {
     auto* image = NewUiObject("splash")->gameObject()->AddComponent<FakeImage>();
     image->color.w = 0;
     int64_t transferredIn = -1;
-    Sequence splash = Tweens::NewSequence()
-                          .Append(FadeAlpha(image, 1, 1))
-                          .Append(FadeAlpha(image, 0, 1).SetDelay(1).OnComplete([&] { transferredIn = Frame(); }));
+    Sequence splash =
+        Tweens::NewSequence()
+            .Append(FadeAlpha(image, 1, 1))
+            .Append(FadeAlpha(image, 0, 1).SetDelay(1).OnComplete([&] { transferredIn = Frame(); }));
     EXPECT_FLOAT_EQ(splash.Duration(), 3);
-    const std::pair<int, float> samples[] = {{30, OutQuad(0.5)}, {60, 1},  {90, 1},
-                                             {120, 1},            {150, 1 - OutQuad(0.5)}, {180, 0}};
+    const std::pair<int, float> samples[] = {{30, OutQuad(0.5)},      {60, 1}, {90, 1}, {120, 1},
+                                             {150, 1 - OutQuad(0.5)}, {180, 0}};
     for (auto [frame, alpha] : samples) {
         Frames(frame - int(Frame()));
         EXPECT_NEAR(image->color.w, alpha, 1e-4f) << "frame " << frame;
@@ -193,9 +207,8 @@ TEST_F(TweenTest, WiggleRestartsFromTheBeginningEveryLoopAndKillKeepsTheTilt) {
     // Angle about z by frame; a loop is 3.3 s = 198 frames and starts back at 0.
     const float back = 1 - 2 * OutQuad(0.5);
     const std::pair<int, float> samples[] = {
-        {180, 0},          {183, -OutQuad(0.5)}, {186, -1},  {189, -back},      {192, 1},
-        {195, back},       {198, 0},             {378, 0},   {381, -OutQuad(0.5)}, {384, -1},
-        {198 * 50 + 192, 1},
+        {180, 0}, {183, -OutQuad(0.5)}, {186, -1}, {189, -back},        {192, 1}, {195, back}, {198, 0},
+        {378, 0}, {381, -OutQuad(0.5)}, {384, -1}, {198 * 50 + 192, 1},
     };
     for (auto [frame, angle] : samples) {
         Frames(frame - int(Frame()));

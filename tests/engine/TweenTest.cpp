@@ -37,13 +37,17 @@ TEST(TweenEase, CurvesFollowTheirFormulas) {
         float x, expected;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},        {Ease::InQuad, 0.5f, 0.25f},       {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.75f, 0.875f},  {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},    {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InQuart, 0.5f, 0.0625f},
-        {Ease::OutQuint, 0.5f, 0.96875f},  {Ease::InSine, 0.5f, 0.2928932f},  {Ease::OutSine, 0.5f, 0.7071068f},
-        {Ease::InExpo, 0.5f, 0.03125f},    {Ease::OutExpo, 0.5f, 0.96875f},   {Ease::InCirc, 0.5f, 0.1339746f},
-        {Ease::InBack, 0.5f, -0.0876975f}, {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::InElastic, 0.5f, -0.015625f},
-        {Ease::OutElastic, 0.5f, 1.015625f}, {Ease::InBounce, 0.5f, 0.234375f}, {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::Linear, 0.3f, 0.3f},          {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},        {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.75f, 0.875f},    {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::InQuart, 0.5f, 0.0625f},      {Ease::OutQuint, 0.5f, 0.96875f},
+        {Ease::InSine, 0.5f, 0.2928932f},    {Ease::OutSine, 0.5f, 0.7071068f},
+        {Ease::InExpo, 0.5f, 0.03125f},      {Ease::OutExpo, 0.5f, 0.96875f},
+        {Ease::InCirc, 0.5f, 0.1339746f},    {Ease::InBack, 0.5f, -0.0876975f},
+        {Ease::OutBack, 0.5f, 1.0876975f},   {Ease::InElastic, 0.5f, -0.015625f},
+        {Ease::OutElastic, 0.5f, 1.015625f}, {Ease::InBounce, 0.5f, 0.234375f},
+        {Ease::OutBounce, 0.5f, 0.765625f},
     };
     for (const Case& c : cases) EXPECT_NEAR(pb::EaseValue(c.ease, c.x), c.expected, 1e-5f) << int(c.ease);
 }
@@ -59,8 +63,7 @@ TEST_F(TweenTest, ATweenMadeInUpdateFirstAdvancesInThatFramesTweenPhase) {
     };
     const Case cases[] = {
         {"0.15 s", 0.15f, 9},  // made in frame F = 1, ends in F+8: its 9th tween phase
-        {"0.5 s", 0.5f, 30},
-        {"0.05 s", 0.05f, 3},
+        {"0.5 s", 0.5f, 30},      {"0.05 s", 0.05f, 3},
         {"0.125 s", 0.125f, 8},  // 7.5 frames: the frame that passes the end
         {"zero length", 0.0f, 1},
     };
@@ -73,7 +76,9 @@ TEST_F(TweenTest, ATweenMadeInUpdateFirstAdvancesInThatFramesTweenPhase) {
         auto* hook = t->gameObject()->AddComponent<UpdateHook>();
         hook->onUpdate = [&] {
             if (Frame() == 1)
-                Tweens::LocalMoveX(t, 1, c.duration).SetEase(Ease::Linear).OnComplete([&] { endedIn = Frame(); });
+                Tweens::LocalMoveX(t, 1, c.duration).SetEase(Ease::Linear).OnComplete([&] {
+                    endedIn = Frame();
+                });
         };
         Frames(1);
         afterFirstFrame = t->LocalPosition().x;
@@ -105,8 +110,10 @@ TEST_F(TweenTest, StepsChainedByCallbacksKeepExactTimeLikeASequence) {
         auto done = [&] { endedIn = Frame(); };
         auto first = Tweens::LocalMoveX(t, 1, 0.125f).SetEase(Ease::Linear);
         auto second = [t] { return Tweens::LocalMoveX(t, 0, 0.125f).SetEase(Ease::Linear); };
-        if (c.chained) first.OnComplete([second, done] { second().OnComplete(done); });
-        else Tweens::NewSequence().Append(first).Append(second()).OnComplete(done);
+        if (c.chained)
+            first.OnComplete([second, done] { second().OnComplete(done); });
+        else
+            Tweens::NewSequence().Append(first).Append(second()).OnComplete(done);
         Frames(8);
         EXPECT_NEAR(t->LocalPosition().x, c.xAfterFrame8, 1e-4f);
         Frames(1);
@@ -143,10 +150,11 @@ TEST_F(TweenTest, CompletionRunsOnceAfterTheLastLoop) {
         pb::Transform* t = NewObject();
         int completions = 0;
         int64_t endedIn = -1;
-        Tween tween = Tweens::LocalMoveX(t, 1, 0.2f).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] {
-            ++completions;
-            endedIn = Frame();
-        });
+        Tween tween =
+            Tweens::LocalMoveX(t, 1, 0.2f).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] {
+                ++completions;
+                endedIn = Frame();
+            });
         Frames(c.sampleFrame);
         EXPECT_NEAR(t->LocalPosition().x, c.sample, 1e-4f);
         Frames(int(c.endFrame) - c.sampleFrame - 1);
@@ -177,35 +185,61 @@ TEST_F(TweenTest, EveryTargetMovesFromItsStartToItsEnd) {
         glm::vec4 end;
     };
     const Case cases[] = {
-        {"local move", [](auto* r, auto*) { return Tweens::LocalMove(r, {3, 4, 5}, 0.5f); }, local, {3, 4, 5, 0}},
+        {"local move",
+         [](auto* r, auto*) {
+             return Tweens::LocalMove(r, {3, 4, 5}, 0.5f);
+         },
+         local,
+         {3, 4, 5, 0}},
         {"local x", [](auto* r, auto*) { return Tweens::LocalMoveX(r, 5, 0.5f); }, local, {5, 2, 3, 0}},
         {"local y", [](auto* r, auto*) { return Tweens::LocalMoveY(r, 6, 0.5f); }, local, {1, 6, 3, 0}},
         {"local z", [](auto* r, auto*) { return Tweens::LocalMoveZ(r, 7, 0.5f); }, local, {1, 2, 7, 0}},
         {"uniform scale", [](auto* r, auto*) { return Tweens::Scale(r, 2.0f, 0.5f); }, scale, {2, 2, 2, 0}},
-        {"scale", [](auto* r, auto*) { return Tweens::Scale(r, glm::vec3(1, 2, 3), 0.5f); }, scale, {1, 2, 3, 0}},
+        {"scale",
+         [](auto* r, auto*) { return Tweens::Scale(r, glm::vec3(1, 2, 3), 0.5f); },
+         scale,
+         {1, 2, 3, 0}},
         {"scale x", [](auto* r, auto*) { return Tweens::ScaleX(r, 4, 0.5f); }, scale, {4, 1, 1, 0}},
         {"scale y", [](auto* r, auto*) { return Tweens::ScaleY(r, 4, 0.5f); }, scale, {1, 4, 1, 0}},
         {"scale z", [](auto* r, auto*) { return Tweens::ScaleZ(r, 4, 0.5f); }, scale, {1, 1, 4, 0}},
-        {"anchored", [](auto* r, auto*) { return Tweens::AnchorPos(r, {30, 40}, 0.5f); }, anchored, {30, 40, 0, 0}},
-        {"anchored x", [](auto* r, auto*) { return Tweens::AnchorPosX(r, 50, 0.5f); }, anchored, {50, 20, 0, 0}},
-        {"anchored y", [](auto* r, auto*) { return Tweens::AnchorPosY(r, -400, 0.5f); }, anchored, {10, -400, 0, 0}},
+        {"anchored",
+         [](auto* r, auto*) {
+             return Tweens::AnchorPos(r, {30, 40}, 0.5f);
+         },
+         anchored,
+         {30, 40, 0, 0}},
+        {"anchored x",
+         [](auto* r, auto*) { return Tweens::AnchorPosX(r, 50, 0.5f); },
+         anchored,
+         {50, 20, 0, 0}},
+        {"anchored y",
+         [](auto* r, auto*) { return Tweens::AnchorPosY(r, -400, 0.5f); },
+         anchored,
+         {10, -400, 0, 0}},
         {"alpha (float)", [](auto*, FakeImage* i) { return FadeAlpha(i, 0, 0.5f); }, color, {1, 1, 1, 0}},
-        {"color (vec4)", [](auto*, FakeImage* i) { return TintColor(i, {0, 0.5f, 1, 0.2f}, 0.5f); }, color,
+        {"color (vec4)",
+         [](auto*, FakeImage* i) {
+             return TintColor(i, {0, 0.5f, 1, 0.2f}, 0.5f);
+         },
+         color,
          {0, 0.5f, 1, 0.2f}},
         {"rgb (vec3)",
          [](auto*, FakeImage* i) {
              return Tweens::To(
-                 i, [i] { return glm::vec3(i->color); }, [i](glm::vec3 c) { i->color = glm::vec4(c, i->color.w); },
-                 glm::vec3(0.2f, 0.4f, 0.6f), 0.5f);
+                 i, [i] { return glm::vec3(i->color); },
+                 [i](glm::vec3 c) { i->color = glm::vec4(c, i->color.w); }, glm::vec3(0.2f, 0.4f, 0.6f),
+                 0.5f);
          },
-         color, {0.2f, 0.4f, 0.6f, 1}},
+         color,
+         {0.2f, 0.4f, 0.6f, 1}},
         {"red and green (vec2)",
          [](auto*, FakeImage* i) {
              return Tweens::To(
-                 i, [i] { return glm::vec2(i->color); }, [i](glm::vec2 c) { i->color.x = c.x, i->color.y = c.y; },
-                 glm::vec2(0, 0.5f), 0.5f);
+                 i, [i] { return glm::vec2(i->color); },
+                 [i](glm::vec2 c) { i->color.x = c.x, i->color.y = c.y; }, glm::vec2(0, 0.5f), 0.5f);
          },
-         color, {0, 0.5f, 1, 1}},
+         color,
+         {0, 0.5f, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,11 +265,21 @@ TEST_F(TweenTest, WorldTargetsEndAtWorldValuesUnderATransformedParent) {
         Check check;
     };
     const Case cases[] = {
-        {"move", [](auto* t) { Tweens::Move(t, {1, 2, 3}, 0.3f); },
-         [](auto* t, glm::vec3) { ExpectVec(glm::vec4(t->Position(), 0), {1, 2, 3, 0}); }},
+        {"move",
+         [](auto* t) {
+             Tweens::Move(t, {1, 2, 3}, 0.3f);
+         },
+         [](auto* t, glm::vec3) {
+             ExpectVec(glm::vec4(t->Position(), 0), {1, 2, 3, 0});
+         }},
         {"move y keeps x and z", [](auto* t) { Tweens::MoveY(t, 5, 0.3f); },
-         [](auto* t, glm::vec3 s) { ExpectVec(glm::vec4(t->Position(), 0), {s.x, 5, s.z, 0}); }},
-        {"rotate", [](auto* t) { Tweens::Rotate(t, {0, 0, 45}, 0.3f); },
+         [](auto* t, glm::vec3 s) {
+             ExpectVec(glm::vec4(t->Position(), 0), {s.x, 5, s.z, 0});
+         }},
+        {"rotate",
+         [](auto* t) {
+             Tweens::Rotate(t, {0, 0, 45}, 0.3f);
+         },
          [](auto* t, glm::vec3) {
              EXPECT_NEAR(std::abs(glm::dot(t->Rotation(), pb::Transform::EulerToQuat({0, 0, 45}))), 1, 1e-5);
          }},
@@ -291,6 +335,60 @@ TEST_F(TweenTest, RotationModesTurnTheShortWayOrThroughTheEulerAngles) {
         EXPECT_NEAR(turned, c.turned, 0.05f);
         // A steady turn: no frame jumps (the loop restarts where the last one ended).
         EXPECT_LE(largestStep, std::abs(c.turned) / float(c.frames) + 0.05f);
+    }
+}
+
+TEST_F(TweenTest, RotationTweensFollowSlerpAndEulerAnglesExactly) {
+    // References: the orientation between start and end by slerp (shortest way) or by the Euler
+    // angles mixed and applied z, x, y (full turn), both with the same eased fraction.
+    struct Case {
+        const char* name;
+        RotateMode mode;
+        bool world;
+        glm::vec3 start, end;
+    };
+    const Case cases[] = {
+        {"full turn about z, others fixed", RotateMode::FullTurn, false, {20, 40, 0}, {20, 40, -360}},
+        {"full turn about y, others fixed", RotateMode::FullTurn, false, {10, 0, 20}, {10, -170, 20}},
+        {"full turn about x, others fixed", RotateMode::FullTurn, false, {0, 30, 20}, {80, 30, 20}},
+        {"full turn about all three", RotateMode::FullTurn, false, {0, 0, 0}, {30, 60, 90}},
+        {"full turn in world space", RotateMode::FullTurn, true, {0, 0, 0}, {0, 0, -360}},
+        {"shortest across 180", RotateMode::Shortest, false, {0, 170, 0}, {0, -170, 0}},
+        {"shortest, all axes", RotateMode::Shortest, false, {10, 20, 30}, {-40, 100, 5}},
+        {"shortest, the other way round", RotateMode::Shortest, false, {0, 0, 0}, {0, 0, 200}},
+        {"shortest, a tiny arc", RotateMode::Shortest, false, {0, 0, 0}, {0, 0, 0.01f}},
+        {"shortest in world space", RotateMode::Shortest, true, {5, 0, 0}, {0, 90, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pb::Transform* parent = NewObject("parent");
+        parent->SetLocalEulerAngles({0, 30, 15});
+        pb::Transform* t = scene->CreateObject("x", parent)->transform();
+        auto current = [&] { return c.world ? t->Rotation() : t->LocalRotation(); };
+        if (c.world)
+            t->SetEulerAngles(c.start);
+        else
+            t->SetLocalEulerAngles(c.start);
+        glm::quat startQ = current();
+        glm::vec3 startEuler = pb::Transform::QuatToEuler(startQ);
+        if (c.world)
+            Tweens::Rotate(t, c.end, 1, c.mode).SetEase(Ease::InOutCubic);
+        else
+            Tweens::LocalRotate(t, c.end, 1, c.mode).SetEase(Ease::InOutCubic);
+        for (int frame = 1; frame <= 60; ++frame) {
+            Frames(1);
+            float f = pb::EaseValue(Ease::InOutCubic, std::min(frame / 60.0f, 1.0f));
+            glm::quat expected = c.mode == RotateMode::Shortest
+                                     ? glm::slerp(startQ, pb::Transform::EulerToQuat(c.end), f)
+                                     : pb::Transform::EulerToQuat(glm::mix(startEuler, c.end, f));
+            glm::quat q = current();
+            float error = std::min(glm::length(glm::vec4(q.x - expected.x, q.y - expected.y, q.z - expected.z,
+                                                         q.w - expected.w)),
+                                   glm::length(glm::vec4(q.x + expected.x, q.y + expected.y, q.z + expected.z,
+                                                         q.w + expected.w)));
+            ASSERT_LT(error, 2e-5f) << "frame " << frame;
+        }
     }
 }
 

@@ -10,12 +10,20 @@ namespace pb {
 namespace tween_detail {
 
 namespace {
-TweenManager& M() { return TweenManager::Get(); }
+TweenManager& M() {
+    return TweenManager::Get();
+}
 }  // namespace
 
-bool IsActive(TweenId id) { return M().Find(id) != nullptr; }
-bool IsPlaying(TweenId id) { return M().IsPlaying(id); }
-void Kill(TweenId id, bool complete) { M().Kill(id, complete); }
+bool IsActive(TweenId id) {
+    return M().Find(id) != nullptr;
+}
+bool IsPlaying(TweenId id) {
+    return M().IsPlaying(id);
+}
+void Kill(TweenId id, bool complete) {
+    M().Kill(id, complete);
+}
 
 void SetDelay(TweenId id, float seconds) {
     if (TweenNode* n = M().Find(id); n && M().Editable(id)) n->delay = seconds > 0 ? seconds : 0;
@@ -48,7 +56,9 @@ void SetPaused(TweenId id, bool paused) {
     n->paused = paused;
 }
 
-float Duration(TweenId id, bool includeLoops) { return M().Duration(id, includeLoops); }
+float Duration(TweenId id, bool includeLoops) {
+    return M().Duration(id, includeLoops);
+}
 
 }  // namespace tween_detail
 
@@ -113,14 +123,24 @@ Tween MakeRotation(TweenProp prop, Transform* target, glm::vec3 euler, float dur
     return t;
 }
 
-glm::vec4 Scalar(float v) { return {v, 0, 0, 0}; }
+glm::vec4 Scalar(float v) {
+    return {v, 0, 0, 0};
+}
 
 }  // namespace
 
-Tween Tweens::Move(Transform* t, glm::vec3 end, float d) { return Make(TweenProp::Position, t, {end, 0}, d); }
-Tween Tweens::MoveX(Transform* t, float end, float d) { return Make(TweenProp::PositionX, t, Scalar(end), d); }
-Tween Tweens::MoveY(Transform* t, float end, float d) { return Make(TweenProp::PositionY, t, Scalar(end), d); }
-Tween Tweens::MoveZ(Transform* t, float end, float d) { return Make(TweenProp::PositionZ, t, Scalar(end), d); }
+Tween Tweens::Move(Transform* t, glm::vec3 end, float d) {
+    return Make(TweenProp::Position, t, {end, 0}, d);
+}
+Tween Tweens::MoveX(Transform* t, float end, float d) {
+    return Make(TweenProp::PositionX, t, Scalar(end), d);
+}
+Tween Tweens::MoveY(Transform* t, float end, float d) {
+    return Make(TweenProp::PositionY, t, Scalar(end), d);
+}
+Tween Tweens::MoveZ(Transform* t, float end, float d) {
+    return Make(TweenProp::PositionZ, t, Scalar(end), d);
+}
 Tween Tweens::LocalMove(Transform* t, glm::vec3 end, float d) {
     return Make(TweenProp::LocalPosition, t, {end, 0}, d);
 }
@@ -134,11 +154,21 @@ Tween Tweens::LocalMoveZ(Transform* t, float end, float d) {
     return Make(TweenProp::LocalPositionZ, t, Scalar(end), d);
 }
 
-Tween Tweens::Scale(Transform* t, glm::vec3 end, float d) { return Make(TweenProp::LocalScale, t, {end, 0}, d); }
-Tween Tweens::Scale(Transform* t, float end, float d) { return Scale(t, glm::vec3(end), d); }
-Tween Tweens::ScaleX(Transform* t, float end, float d) { return Make(TweenProp::LocalScaleX, t, Scalar(end), d); }
-Tween Tweens::ScaleY(Transform* t, float end, float d) { return Make(TweenProp::LocalScaleY, t, Scalar(end), d); }
-Tween Tweens::ScaleZ(Transform* t, float end, float d) { return Make(TweenProp::LocalScaleZ, t, Scalar(end), d); }
+Tween Tweens::Scale(Transform* t, glm::vec3 end, float d) {
+    return Make(TweenProp::LocalScale, t, {end, 0}, d);
+}
+Tween Tweens::Scale(Transform* t, float end, float d) {
+    return Scale(t, glm::vec3(end), d);
+}
+Tween Tweens::ScaleX(Transform* t, float end, float d) {
+    return Make(TweenProp::LocalScaleX, t, Scalar(end), d);
+}
+Tween Tweens::ScaleY(Transform* t, float end, float d) {
+    return Make(TweenProp::LocalScaleY, t, Scalar(end), d);
+}
+Tween Tweens::ScaleZ(Transform* t, float end, float d) {
+    return Make(TweenProp::LocalScaleZ, t, Scalar(end), d);
+}
 
 Tween Tweens::Rotate(Transform* t, glm::vec3 euler, float d, RotateMode mode) {
     return MakeRotation(TweenProp::Rotation, t, euler, d, mode);
@@ -163,10 +193,18 @@ Tween Tweens::ToValue(const Referenced* target, std::function<glm::vec4()> get,
     return Tween(TweenManager::Get().NewCustom(target, std::move(accessor), end, duration));
 }
 
-Sequence Tweens::NewSequence() { return Sequence(TweenManager::Get().NewSequence()); }
+Sequence Tweens::NewSequence() {
+    return Sequence(TweenManager::Get().NewSequence());
+}
 
-void Tweens::KillAll(bool complete) { TweenManager::Get().KillAll(complete); }
-int Tweens::Kill(const Referenced* target, bool complete) { return TweenManager::Get().KillTarget(target, complete); }
-int Tweens::ActiveCount() { return TweenManager::Get().ActiveCount(); }
+void Tweens::KillAll(bool complete) {
+    TweenManager::Get().KillAll(complete);
+}
+int Tweens::Kill(const Referenced* target, bool complete) {
+    return TweenManager::Get().KillTarget(target, complete);
+}
+int Tweens::ActiveCount() {
+    return TweenManager::Get().ActiveCount();
+}
 
 }  // namespace pb

@@ -36,15 +36,21 @@ class RectTransform;
 // properties its steps have moved are put back to their start values and it plays from the
 // beginning again.
 //
-// Ending. A completion callback runs when a tween or sequence ends on its own, after its last loop.
-// Kill() stops it where it is and runs no callback; Kill(true) first jumps to the end (the end of
-// the current loop when endless) and runs the callbacks. Kill on a finished, killed or empty handle
-// does nothing: handles are generational.
+// Ending. A completion callback runs when a tween or sequence ends on its own, after its last loop
+// (a step's own callback runs each time the sequence passes its end). Kill() stops it where it is
+// and runs no callback; Kill(true) first jumps to the end (the end of the current loop when
+// endless) and runs the callbacks on the way. Killing a step of a sequence freezes that step only;
+// the sequence keeps its time line. Kill(true) on a step, or on a sequence from inside its own
+// callbacks, is a plain kill. Kill on a finished, killed or empty handle does nothing: handles are
+// generational, so a stale one never reaches the tween that reused its slot.
 //
 // Lifetimes. Tweens keep running on inactive objects. A tween whose target is gone is killed
 // silently, and so is a sequence as soon as any of its tweens' targets is gone, before it runs
 // anything further. SetLink(object) ties a tween or sequence (also one that moves nothing, such
-// as a sequence of callbacks) to an object in the same way. Callbacks may kill or start tweens.
+// as a sequence of callbacks) to an object in the same way. Destroying an object frees it at the
+// end of the frame, so its tweens still run in that frame. Callbacks may kill or start tweens.
+//
+// Steps belong to their sequence: pause, unscaled time and completing kills apply to the sequence.
 
 enum class LoopType : uint8_t {
     Restart,  // every loop plays from start to end
@@ -80,7 +86,7 @@ float Duration(TweenId id, bool includeLoops);
 // What tweens and sequences share. Every call is safe on a stale handle and then does nothing.
 template <class Self>
 class TweenControl : public TweenId {
-public:
+  public:
     bool IsActive() const { return tween_detail::IsActive(*this); }
     // Active and not paused (also while waiting out a delay).
     bool IsPlaying() const { return tween_detail::IsPlaying(*this); }
@@ -95,7 +101,9 @@ public:
     Self OnComplete(std::function<void()> callback) const {
         return Apply(tween_detail::OnComplete, std::move(callback));
     }
-    Self SetUnscaledTime(bool unscaled = true) const { return Apply(tween_detail::SetUnscaledTime, unscaled); }
+    Self SetUnscaledTime(bool unscaled = true) const {
+        return Apply(tween_detail::SetUnscaledTime, unscaled);
+    }
     Self SetLink(const Referenced* object) const { return Apply(tween_detail::SetLink, object); }
     Self Pause() const { return Apply(tween_detail::SetPaused, true); }
     Self Play() const { return Apply(tween_detail::SetPaused, false); }
@@ -104,11 +112,11 @@ public:
     // includeLoops: the whole run, delay included; infinity when endless.
     float Duration(bool includeLoops = false) const { return tween_detail::Duration(*this, includeLoops); }
 
-protected:
+  protected:
     TweenControl() = default;
     explicit TweenControl(TweenId id) : TweenId(id) {}
 
-private:
+  private:
     Self Me() const { return Self(TweenId(*this)); }
     template <class F, class A>
     Self Apply(F f, A&& a) const {
@@ -119,7 +127,7 @@ private:
 
 // A running tween; a value handle, cheap to copy and keep.
 class Tween : public TweenControl<Tween> {
-public:
+  public:
     Tween() = default;
     explicit Tween(TweenId id) : TweenControl(id) {}
 
@@ -131,7 +139,7 @@ public:
 // Steps on one time line. A sequence runs the tweens it holds: a tween added to it no longer runs
 // alone. Add steps before the sequence first runs; a sequence held by another one is not changed.
 class Sequence : public TweenControl<Sequence> {
-public:
+  public:
     Sequence() = default;
     explicit Sequence(TweenId id) : TweenControl(id) {}
 
@@ -150,11 +158,11 @@ public:
 
 // Values a generic tween can move.
 template <class T>
-concept TweenValue = std::is_same_v<T, float> || std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
-                     std::is_same_v<T, glm::vec4>;
+concept TweenValue = std::is_same_v<T, float> || std::is_same_v<T, glm::vec2> ||
+    std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec4>;
 
 class Tweens {
-public:
+  public:
     // World position, local position, and one axis of either.
     static Tween Move(Transform* target, glm::vec3 end, float duration);
     static Tween MoveX(Transform* target, float end, float duration);
@@ -173,7 +181,8 @@ public:
     static Tween ScaleZ(Transform* target, float end, float duration);
 
     // World and local rotation to Euler angles (degrees).
-    static Tween Rotate(Transform* target, glm::vec3 euler, float duration, RotateMode mode = RotateMode::Shortest);
+    static Tween Rotate(Transform* target, glm::vec3 euler, float duration,
+                        RotateMode mode = RotateMode::Shortest);
     static Tween LocalRotate(Transform* target, glm::vec3 euler, float duration,
                              RotateMode mode = RotateMode::Shortest);
 
@@ -202,15 +211,17 @@ public:
     // Tweens and sequences running alone (not those held by a sequence).
     static int ActiveCount();
 
-private:
+  private:
     static glm::vec4 ToVec4(float v) { return {v, 0, 0, 0}; }
     static glm::vec4 ToVec4(glm::vec2 v) { return {v, 0, 0}; }
     static glm::vec4 ToVec4(glm::vec3 v) { return {v, 0}; }
     static glm::vec4 ToVec4(glm::vec4 v) { return v; }
     template <class T>
     static T FromVec4(const glm::vec4& v) {
-        if constexpr (std::is_same_v<T, float>) return v.x;
-        else return T(v);
+        if constexpr (std::is_same_v<T, float>)
+            return v.x;
+        else
+            return T(v);
     }
     static Tween ToValue(const Referenced* target, std::function<glm::vec4()> get,
                          std::function<void(const glm::vec4&)> set, glm::vec4 end, float duration);

@@ -17,52 +17,171 @@ namespace {
 // Absorbs the float steps of the fixed clock: nine steps of 1/60 s end a 0.15 s tween.
 constexpr double kTimeEpsilon = 1e-5;
 
-glm::quat ToQuat(const glm::vec4& v) { return glm::quat(v.w, v.x, v.y, v.z); }
-glm::vec4 FromQuat(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToQuat(const glm::vec4& v) {
+    return glm::quat(v.w, v.x, v.y, v.z);
+}
+glm::vec4 FromQuat(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 
-bool IsRotation(TweenProp p) { return p == TweenProp::Rotation || p == TweenProp::LocalRotation; }
+bool IsRotation(TweenProp p) {
+    return p == TweenProp::Rotation || p == TweenProp::LocalRotation;
+}
 
 // Casts only where the property says what the target is (a generic target is neither).
-Transform* Tf(Referenced* object) { return static_cast<Transform*>(object); }
-RectTransform* Rect(Referenced* object) { return static_cast<RectTransform*>(object); }
+Transform* Tf(Referenced* object) {
+    return static_cast<Transform*>(object);
+}
+RectTransform* Rect(Referenced* object) {
+    return static_cast<RectTransform*>(object);
+}
 
-glm::vec4 Scalar(float v) { return {v, 0, 0, 0}; }
+glm::vec4 Scalar(float v) {
+    return {v, 0, 0, 0};
+}
 
 // The property's current value; rotations as Euler angles.
 glm::vec4 Read(const TweenNode& n, Referenced* o) {
     switch (n.prop) {
-        case TweenProp::Position: return {Tf(o)->Position(), 0};
-        case TweenProp::PositionX: return Scalar(Tf(o)->Position().x);
-        case TweenProp::PositionY: return Scalar(Tf(o)->Position().y);
-        case TweenProp::PositionZ: return Scalar(Tf(o)->Position().z);
-        case TweenProp::LocalPosition: return {Tf(o)->LocalPosition(), 0};
-        case TweenProp::LocalPositionX: return Scalar(Tf(o)->LocalPosition().x);
-        case TweenProp::LocalPositionY: return Scalar(Tf(o)->LocalPosition().y);
-        case TweenProp::LocalPositionZ: return Scalar(Tf(o)->LocalPosition().z);
-        case TweenProp::LocalScale: return {Tf(o)->LocalScale(), 0};
-        case TweenProp::LocalScaleX: return Scalar(Tf(o)->LocalScale().x);
-        case TweenProp::LocalScaleY: return Scalar(Tf(o)->LocalScale().y);
-        case TweenProp::LocalScaleZ: return Scalar(Tf(o)->LocalScale().z);
-        case TweenProp::Rotation: return {Tf(o)->EulerAngles(), 0};
-        case TweenProp::LocalRotation: return {Tf(o)->LocalEulerAngles(), 0};
-        case TweenProp::AnchorPos: return {Rect(o)->anchoredPosition, 0, 0};
-        case TweenProp::AnchorPosX: return Scalar(Rect(o)->anchoredPosition.x);
-        case TweenProp::AnchorPosY: return Scalar(Rect(o)->anchoredPosition.y);
-        case TweenProp::Custom: return n.accessor->get();
-        case TweenProp::None: break;
+        case TweenProp::Position:
+            return {Tf(o)->Position(), 0};
+        case TweenProp::PositionX:
+            return Scalar(Tf(o)->Position().x);
+        case TweenProp::PositionY:
+            return Scalar(Tf(o)->Position().y);
+        case TweenProp::PositionZ:
+            return Scalar(Tf(o)->Position().z);
+        case TweenProp::LocalPosition:
+            return {Tf(o)->LocalPosition(), 0};
+        case TweenProp::LocalPositionX:
+            return Scalar(Tf(o)->LocalPosition().x);
+        case TweenProp::LocalPositionY:
+            return Scalar(Tf(o)->LocalPosition().y);
+        case TweenProp::LocalPositionZ:
+            return Scalar(Tf(o)->LocalPosition().z);
+        case TweenProp::LocalScale:
+            return {Tf(o)->LocalScale(), 0};
+        case TweenProp::LocalScaleX:
+            return Scalar(Tf(o)->LocalScale().x);
+        case TweenProp::LocalScaleY:
+            return Scalar(Tf(o)->LocalScale().y);
+        case TweenProp::LocalScaleZ:
+            return Scalar(Tf(o)->LocalScale().z);
+        case TweenProp::Rotation:
+            return {Tf(o)->EulerAngles(), 0};
+        case TweenProp::LocalRotation:
+            return {Tf(o)->LocalEulerAngles(), 0};
+        case TweenProp::AnchorPos:
+            return {Rect(o)->anchoredPosition, 0, 0};
+        case TweenProp::AnchorPosX:
+            return Scalar(Rect(o)->anchoredPosition.x);
+        case TweenProp::AnchorPosY:
+            return Scalar(Rect(o)->anchoredPosition.y);
+        case TweenProp::Custom:
+            return n.accessor->get();
+        case TweenProp::None:
+            break;
     }
     return {};
 }
 
-// Takes the start value; a shortest-way rotation turns its end angles into an orientation.
+// Sine and cosine of x radians within about 1e-7 for the angles tweens turn through, at a fraction
+// of the library's cost: rotation tweens call it every frame. Reduced to [-pi/4, pi/4] by quarter
+// turns, then the usual minimax polynomials.
+[[gnu::always_inline]] inline void SinCos(float x, float& sine, float& cosine) {
+    constexpr float kTwoOverPi = 0.636619772f;
+    constexpr float kHalfPiHigh = 1.5707963705062866f;
+    constexpr float kHalfPiLow = -4.3711390e-8f;
+    int32_t quarter = int32_t(x * kTwoOverPi + (x >= 0 ? 0.5f : -0.5f));
+    float k = float(quarter);
+    float r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
+    float r2 = r * r;
+    float s = r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));
+    float c = 1 - 0.5f * r2 +
+              r2 * r2 * (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
+    switch (quarter & 3) {
+        case 0:
+            sine = s, cosine = c;
+            break;
+        case 1:
+            sine = c, cosine = -s;
+            break;
+        case 2:
+            sine = -s, cosine = -c;
+            break;
+        default:
+            sine = -c, cosine = s;
+            break;
+    }
+}
+
+glm::quat AxisTurn(int axis, float degrees) {
+    glm::vec3 e(0);
+    e[axis] = degrees;
+    return Transform::EulerToQuat(e);
+}
+
+// Takes the start value, and fills the rotation caches:
+//   Shortest  from, to: orientations on the short arc; aux[0] = (arc angle a, 1 / sin a, cos a).
+//   FullTurn  from, to: Euler angles. When one angle turns, the orientation is
+//             aux[0] * (turn about that axis) * aux[1], so a frame costs one sine and cosine.
 void TakeStart(TweenNode& n, Referenced* o) {
     n.started = true;
-    if (IsRotation(n.prop) && n.rotateMode == RotateMode::Shortest) {
-        n.from = FromQuat(n.prop == TweenProp::Rotation ? Tf(o)->Rotation() : Tf(o)->LocalRotation());
-        n.to = FromQuat(Transform::EulerToQuat(glm::vec3(n.to)));
+    if (!IsRotation(n.prop)) {
+        n.from = Read(n, o);
+        return;
+    }
+    if (n.rotateMode == RotateMode::Shortest) {
+        glm::quat a = n.prop == TweenProp::Rotation ? Tf(o)->Rotation() : Tf(o)->LocalRotation();
+        glm::quat b = Transform::EulerToQuat(glm::vec3(n.to));
+        float d = glm::dot(a, b);
+        if (d < 0) b = -b, d = -d;
+        float angle = std::acos(std::min(d, 1.0f));
+        n.from = FromQuat(a);
+        n.to = FromQuat(b);
+        n.aux[0] = {angle, angle > 1e-3f ? 1 / std::sin(angle) : 0, d, 0};
         return;
     }
     n.from = Read(n, o);
+    int turning = 0, axis = 2;
+    // Angles read back from the orientation differ from the written ones in the last bits.
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(n.from[i] - n.to[i]) > 1e-4f) ++turning, axis = i;
+    n.turnAxis = uint8_t(turning > 1 ? 3 : axis);
+    // Euler angles apply z, then x, then y: q = qy * qx * qz.
+    glm::vec3 e(n.from);
+    glm::quat left, right;
+    if (axis == 2)
+        left = Transform::EulerToQuat({e.x, e.y, 0}), right = glm::quat(1, 0, 0, 0);
+    else if (axis == 1)
+        left = glm::quat(1, 0, 0, 0), right = Transform::EulerToQuat({e.x, 0, e.z});
+    else
+        left = AxisTurn(1, e.y), right = AxisTurn(2, e.z);
+    n.aux[0] = FromQuat(left);
+    n.aux[1] = FromQuat(right);
+}
+
+[[gnu::always_inline]] inline glm::quat RotationAt(const TweenNode& n, float e) {
+    if (n.rotateMode == RotateMode::Shortest) {
+        if (e == 0) return ToQuat(n.from);
+        if (e == 1) return ToQuat(n.to);
+        float angle = n.aux[0].x, invSin = n.aux[0].y, cosAngle = n.aux[0].z;
+        if (invSin == 0) return glm::normalize(ToQuat(glm::mix(n.from, n.to, e)));  // nearly the same
+        // Slerp, with sin((1 - e) a) = sin a cos ea - cos a sin ea.
+        float s, c;
+        SinCos(e * angle, s, c);
+        return ToQuat(n.from * (c - cosAngle * s * invSin) + n.to * (s * invSin));
+    }
+    glm::vec3 euler(glm::mix(n.from, n.to, e));
+    if (n.turnAxis > 2) return Transform::EulerToQuat(euler);
+    float s, c;
+    SinCos(glm::radians(euler[n.turnAxis]) * 0.5f, s, c);
+    glm::quat turn(c, 0, 0, 0);
+    turn[n.turnAxis] = s;  // glm keeps x, y, z, w in that order
+    // About z nothing applies before the turn, about y nothing after it.
+    if (n.turnAxis == 2) return ToQuat(n.aux[0]) * turn;
+    if (n.turnAxis == 1) return turn * ToQuat(n.aux[1]);
+    return ToQuat(n.aux[0]) * turn * ToQuat(n.aux[1]);
 }
 
 template <int Axis>
@@ -72,34 +191,70 @@ glm::vec3 WithAxis(glm::vec3 v, float value) {
 }
 
 // Puts the property at eased progress e (0 start, 1 end).
-void Write(TweenNode& n, Referenced* o, float e) {
-    if (IsRotation(n.prop) && n.rotateMode == RotateMode::Shortest) {
-        glm::quat q = e == 0 ? ToQuat(n.from) : e == 1 ? ToQuat(n.to) : glm::slerp(ToQuat(n.from), ToQuat(n.to), e);
-        if (n.prop == TweenProp::Rotation) Tf(o)->SetRotation(q);
-        else Tf(o)->SetLocalRotation(q);
+[[gnu::always_inline]] inline void Write(TweenNode& n, Referenced* o, float e) {
+    if (IsRotation(n.prop)) {
+        glm::quat q = RotationAt(n, e);
+        if (n.prop == TweenProp::Rotation)
+            Tf(o)->SetRotation(q);
+        else
+            Tf(o)->SetLocalRotation(q);
         return;
     }
     glm::vec4 v = glm::mix(n.from, n.to, e);
     switch (n.prop) {
-        case TweenProp::Position: Tf(o)->SetPosition(glm::vec3(v)); break;
-        case TweenProp::PositionX: Tf(o)->SetPosition(WithAxis<0>(Tf(o)->Position(), v.x)); break;
-        case TweenProp::PositionY: Tf(o)->SetPosition(WithAxis<1>(Tf(o)->Position(), v.x)); break;
-        case TweenProp::PositionZ: Tf(o)->SetPosition(WithAxis<2>(Tf(o)->Position(), v.x)); break;
-        case TweenProp::LocalPosition: Tf(o)->SetLocalPosition(glm::vec3(v)); break;
-        case TweenProp::LocalPositionX: Tf(o)->SetLocalPosition(WithAxis<0>(Tf(o)->LocalPosition(), v.x)); break;
-        case TweenProp::LocalPositionY: Tf(o)->SetLocalPosition(WithAxis<1>(Tf(o)->LocalPosition(), v.x)); break;
-        case TweenProp::LocalPositionZ: Tf(o)->SetLocalPosition(WithAxis<2>(Tf(o)->LocalPosition(), v.x)); break;
-        case TweenProp::LocalScale: Tf(o)->SetLocalScale(glm::vec3(v)); break;
-        case TweenProp::LocalScaleX: Tf(o)->SetLocalScale(WithAxis<0>(Tf(o)->LocalScale(), v.x)); break;
-        case TweenProp::LocalScaleY: Tf(o)->SetLocalScale(WithAxis<1>(Tf(o)->LocalScale(), v.x)); break;
-        case TweenProp::LocalScaleZ: Tf(o)->SetLocalScale(WithAxis<2>(Tf(o)->LocalScale(), v.x)); break;
-        case TweenProp::Rotation: Tf(o)->SetEulerAngles(glm::vec3(v)); break;
-        case TweenProp::LocalRotation: Tf(o)->SetLocalEulerAngles(glm::vec3(v)); break;
-        case TweenProp::AnchorPos: Rect(o)->anchoredPosition = glm::vec2(v); break;
-        case TweenProp::AnchorPosX: Rect(o)->anchoredPosition.x = v.x; break;
-        case TweenProp::AnchorPosY: Rect(o)->anchoredPosition.y = v.x; break;
-        case TweenProp::Custom: n.accessor->set(v); break;
-        case TweenProp::None: break;
+        case TweenProp::Position:
+            Tf(o)->SetPosition(glm::vec3(v));
+            break;
+        case TweenProp::PositionX:
+            Tf(o)->SetPosition(WithAxis<0>(Tf(o)->Position(), v.x));
+            break;
+        case TweenProp::PositionY:
+            Tf(o)->SetPosition(WithAxis<1>(Tf(o)->Position(), v.x));
+            break;
+        case TweenProp::PositionZ:
+            Tf(o)->SetPosition(WithAxis<2>(Tf(o)->Position(), v.x));
+            break;
+        case TweenProp::LocalPosition:
+            Tf(o)->SetLocalPosition(glm::vec3(v));
+            break;
+        case TweenProp::LocalPositionX:
+            Tf(o)->SetLocalPosition(WithAxis<0>(Tf(o)->LocalPosition(), v.x));
+            break;
+        case TweenProp::LocalPositionY:
+            Tf(o)->SetLocalPosition(WithAxis<1>(Tf(o)->LocalPosition(), v.x));
+            break;
+        case TweenProp::LocalPositionZ:
+            Tf(o)->SetLocalPosition(WithAxis<2>(Tf(o)->LocalPosition(), v.x));
+            break;
+        case TweenProp::LocalScale:
+            Tf(o)->SetLocalScale(glm::vec3(v));
+            break;
+        case TweenProp::LocalScaleX:
+            Tf(o)->SetLocalScale(WithAxis<0>(Tf(o)->LocalScale(), v.x));
+            break;
+        case TweenProp::LocalScaleY:
+            Tf(o)->SetLocalScale(WithAxis<1>(Tf(o)->LocalScale(), v.x));
+            break;
+        case TweenProp::LocalScaleZ:
+            Tf(o)->SetLocalScale(WithAxis<2>(Tf(o)->LocalScale(), v.x));
+            break;
+        case TweenProp::Rotation:
+        case TweenProp::LocalRotation:
+            break;
+        case TweenProp::AnchorPos:
+            Rect(o)->anchoredPosition = glm::vec2(v);
+            break;
+        case TweenProp::AnchorPosX:
+            Rect(o)->anchoredPosition.x = v.x;
+            break;
+        case TweenProp::AnchorPosY:
+            Rect(o)->anchoredPosition.y = v.x;
+            break;
+        case TweenProp::Custom:
+            n.accessor->set(v);
+            break;
+        case TweenProp::None:
+            break;
     }
 }
 
@@ -124,7 +279,8 @@ uint32_t TweenManager::Allocate() {
         freeSlots.pop_back();
     } else {
         index = nodeCount++;
-        if ((index >> kChunkBits) >= chunks.size()) chunks.push_back(std::make_unique<TweenNode[]>(kChunkSize));
+        if ((index >> kChunkBits) >= chunks.size())
+            chunks.push_back(std::make_unique<TweenNode[]>(kChunkSize));
     }
     TweenNode& n = Node(index);
     uint32_t generation = n.generation;
@@ -144,16 +300,19 @@ TweenId TweenManager::Create(TweenProp prop, const Referenced* target, glm::vec4
     n.target = target ? target->Handle() : HandleId{};
     n.to = end;
     n.duration = std::max(duration, 0.0f);
+    n.invDuration = n.duration > 0 ? 1.0f / n.duration : 0;
     return IdOf(index);
 }
 
 TweenId TweenManager::NewTween(TweenProp prop, const Referenced* target, glm::vec4 end, float duration) {
     assert(target && "a tween needs a target");
-    return Create(prop, target, end, duration);
+    TweenId id = Create(prop, target, end, duration);
+    if (!target) MarkDead(id.index);  // a stale handle from the start: every call on it does nothing
+    return id;
 }
 
-TweenId TweenManager::NewCustom(const Referenced* target, std::unique_ptr<TweenAccessor> accessor, glm::vec4 end,
-                                float duration) {
+TweenId TweenManager::NewCustom(const Referenced* target, std::unique_ptr<TweenAccessor> accessor,
+                                glm::vec4 end, float duration) {
     TweenId id = Create(TweenProp::Custom, target, end, duration);
     Node(id.index).accessor = std::move(accessor);
     return id;
@@ -297,16 +456,23 @@ void TweenManager::RunPhase() {
     // Nodes made during this pass wait for the next frame.
     size_t count = roots.size();
     for (size_t i = 0; i < count; ++i) {
+        if (i + 8 < count) __builtin_prefetch(&Node(roots[i + 8]));
         uint32_t index = roots[i];
         TweenNode& n = Node(index);
         if (n.dead || n.paused || n.parent) continue;
-        AdvanceRoot(index, n.unscaled ? real : scaled);
+        double delta = n.unscaled ? real : scaled;
+        // A plain tween checks its target as it writes it.
+        if (!n.isSequence && n.link.IsNull())
+            AdvanceTween(index, n.elapsed + delta, index);
+        else
+            AdvanceRoot(index, delta);
     }
     iterating = false;
     headStart = 0;
     Sweep();
 }
 
+// Sequences and linked tweens: everything they depend on is checked before anything runs.
 void TweenManager::AdvanceRoot(uint32_t index, double delta) {
     TweenNode& n = Node(index);
     if (!TargetsAlive(index)) {
@@ -351,10 +517,23 @@ bool TweenManager::AdvanceTween(uint32_t index, double elapsed, uint32_t root) {
         Finish(index, std::isfinite(span) ? local - span : 0.0);
         return true;
     }
+    // The current loop is tracked from frame to frame; a jump (or time going back when a
+    // sequence rewinds) finds it afresh.
     local = std::max(local, 0.0);
-    double loop = std::floor(local / duration);
-    float x = float(std::clamp((local - loop * duration) / duration, 0.0, 1.0));
-    if (n.loopType == LoopType::Yoyo && std::fmod(loop, 2.0) == 1.0) x = 1 - x;
+    double within = local - n.loopStart;
+    if (within < 0 || within >= 4 * duration) {
+        double loop = std::floor(local * n.invDuration);
+        n.loopStart = loop * duration;
+        n.oddLoop = std::fmod(loop, 2.0) == 1.0;
+        within = local - n.loopStart;
+    }
+    while (within >= duration) {
+        n.loopStart += duration;
+        n.oddLoop = !n.oddLoop;
+        within -= duration;
+    }
+    float x = std::clamp(float(within) * n.invDuration, 0.0f, 1.0f);
+    if (n.oddLoop && n.loopType == LoopType::Yoyo) x = 1 - x;
     Write(n, object, EaseValue(n.ease, x));
     return false;
 }
@@ -423,6 +602,8 @@ bool TweenManager::Rewind(uint32_t index, uint32_t root) {
             Write(c, object, 0);
         }
         c.elapsed = 0;
+        c.loopStart = 0;
+        c.oddLoop = false;
         c.complete = false;
     }
     return true;
@@ -502,8 +683,10 @@ void TweenManager::KillAll(bool complete) {
         uint32_t index = roots[i];
         TweenNode& n = Node(index);
         if (n.dead || n.parent) continue;
-        if (complete && !n.busy) CompleteRoot(index);
-        else MarkDead(index);
+        if (complete && !n.busy)
+            CompleteRoot(index);
+        else
+            MarkDead(index);
     }
     --callbackDepth;
     Sweep();
@@ -530,8 +713,10 @@ int TweenManager::KillTarget(const Referenced* target, bool complete) {
         TweenNode& n = Node(index);
         if (n.dead || n.parent || !Moves(index, id)) continue;
         ++killed;
-        if (complete && !n.busy) CompleteRoot(index);
-        else MarkDead(index);
+        if (complete && !n.busy)
+            CompleteRoot(index);
+        else
+            MarkDead(index);
     }
     --callbackDepth;
     Sweep();

@@ -14,11 +14,23 @@ namespace pb {
 // The property a tween moves. Built-in targets are typed so the per-frame path stays free of
 // indirect calls; Custom goes through the getter and setter of Tweens::To.
 enum class TweenProp : uint8_t {
-    Position, PositionX, PositionY, PositionZ,
-    LocalPosition, LocalPositionX, LocalPositionY, LocalPositionZ,
-    LocalScale, LocalScaleX, LocalScaleY, LocalScaleZ,
-    Rotation, LocalRotation,
-    AnchorPos, AnchorPosX, AnchorPosY,
+    Position,
+    PositionX,
+    PositionY,
+    PositionZ,
+    LocalPosition,
+    LocalPositionX,
+    LocalPositionY,
+    LocalPositionZ,
+    LocalScale,
+    LocalScaleX,
+    LocalScaleY,
+    LocalScaleZ,
+    Rotation,
+    LocalRotation,
+    AnchorPos,
+    AnchorPosX,
+    AnchorPosY,
     Custom,
     None,  // sequences
 };
@@ -29,9 +41,9 @@ struct TweenAccessor {
 };
 
 struct SequenceStep {
-    double at = 0;     // start on the time line, after the sequence's delay
-    uint32_t node = 0; // 0: a callback
-    bool done = false; // reached its end in the current loop
+    double at = 0;      // start on the time line, after the sequence's delay
+    uint32_t node = 0;  // 0: a callback
+    bool done = false;  // reached its end in the current loop
     std::function<void()> callback;
 };
 
@@ -43,22 +55,23 @@ struct SequenceData {
 
 // One tween or sequence. Nodes never move in memory (chunked pool), so a callback can make new
 // ones while a caller still holds a reference; a killed node is only freed once no callback runs.
-struct TweenNode {
-    double elapsed = 0;  // local time, delay included
-    float duration = 0;  // tween: one loop; sequence: its time line, without the delay
-    float delay = 0;
-    int32_t loops = 1;     // -1 endless
-    int32_t loopsDone = 0; // sequences
-    uint32_t generation = 1;
-    uint32_t parent = 0;  // the sequence that holds it; 0 when it runs alone
+// Laid out for the frame loop: what it reads every frame fills the first two cache lines.
+struct alignas(64) TweenNode {
+    // Line 1: timing, target, kind and state.
+    double elapsed = 0;    // local time, delay included
+    double loopStart = 0;  // tweens: local time (after the delay) at which the current loop began
     HandleId target;
     HandleId link;
-    glm::vec4 from{0};
-    glm::vec4 to{0};  // rotations: Euler angles until started, then the end orientation (Shortest)
+    float duration = 0;  // tween: one loop; sequence: its time line, without the delay
+    float delay = 0;
+    float invDuration = 0;
+    int32_t loops = 1;    // -1 endless
+    uint32_t parent = 0;  // the sequence that holds it; 0 when it runs alone
     TweenProp prop = TweenProp::None;
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
     RotateMode rotateMode = RotateMode::Shortest;
+    uint8_t turnAxis = 3;  // FullTurn: the one Euler angle that turns, 3 when several do
     bool inUse = false;
     bool isSequence = false;
     bool dead = false;      // killed or finished; freed at the next sweep
@@ -67,7 +80,17 @@ struct TweenNode {
     bool paused = false;
     bool unscaled = false;
     bool relative = false;
-    bool busy = false;      // a sequence in the middle of advancing
+    bool busy = false;     // a sequence in the middle of advancing
+    bool oddLoop = false;  // tweens: the current loop is the 2nd, 4th, ...
+
+    // Line 2: values.
+    glm::vec4 from{0};
+    glm::vec4 to{0};     // rotations: Euler angles until started, then the end orientation (Shortest)
+    glm::vec4 aux[2]{};  // rotation caches (see TakeStart)
+
+    // Rarely touched.
+    uint32_t generation = 1;
+    int32_t loopsDone = 0;  // sequences
     std::unique_ptr<TweenAccessor> accessor;
     std::unique_ptr<SequenceData> sequence;
     std::function<void()> onComplete;
@@ -75,7 +98,7 @@ struct TweenNode {
 
 // Runs every tween and sequence in the frame's tween phase.
 class TweenManager : public FrameSystem {
-public:
+  public:
     static TweenManager& Get();
 
     TweenId NewTween(TweenProp prop, const Referenced* target, glm::vec4 end, float duration);
@@ -104,13 +127,15 @@ public:
     void RunPhase() override;
     void OnEngineReset() override;
 
-private:
+  private:
     TweenManager() = default;
     static constexpr uint32_t kChunkBits = 8;
     static constexpr uint32_t kChunkSize = 1u << kChunkBits;
 
     TweenNode& Node(uint32_t index) { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
-    const TweenNode& Node(uint32_t index) const { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
+    const TweenNode& Node(uint32_t index) const {
+        return chunks[index >> kChunkBits][index & (kChunkSize - 1)];
+    }
     uint32_t Allocate();
     TweenId Create(TweenProp prop, const Referenced* target, glm::vec4 end, float duration);
 

@@ -27,6 +27,9 @@ protected:
     // The good copy holds state A (money 100, stage 5); the database holds the later state B.
     void MakeGoodCopyThenMore() {
         auto s = Storage::Create(dir.path, NoCopyAtClose());
+        // The copy taken after a clean open runs in the background: let it finish first, or on a
+        // slow machine it could land after state B and hold that instead.
+        s->WaitForBackground();
         Write(*s, 100, 5, kPictureA);
         ASSERT_TRUE(s->RefreshGoodCopy());
         Write(*s, 200, 6, kPictureB);

@@ -36,6 +36,16 @@ void BrushController::OnEnable() {
 }
 
 void BrushController::OnDisable() {
+    // A touch still followed would never see its finger up: end it here, quietly, so no paint,
+    // wobble or cadence outlives the brush's turn.
+    if (!isStartAtOverGui) {
+        OnOffPaint(false);
+        shakeSeq.Kill();
+        painter->BreakStroke();
+        StopRoutine(hapticRoutine);
+        StopRoutine(soundRoutine);
+        isStartAtOverGui = true;
+    }
     if (brushEffecter) brushEffecter->gameObject()->SetActive(false);
     fingerDown.Disconnect();
     fingerUpdate.Disconnect();

@@ -7,7 +7,12 @@
 
 using pb::Tweens;
 
-void BrushEffecter::Awake() {
+void BrushEffecter::Awake() { TakeSprites(); }
+
+// Also from the first color change: the palette may recolor the brush before its effect has
+// ever been shown (and so created).
+void BrushEffecter::TakeSprites() {
+    if (outLineSprite) return;
     outLineSprite = gameObject()->GetComponent<pb::SpriteRenderer>();
     innerTrans = transform()->GetChild(0);
     innerSprite = innerTrans->gameObject()->GetComponent<pb::SpriteRenderer>();
@@ -16,11 +21,13 @@ void BrushEffecter::Awake() {
 void BrushEffecter::Start() { SetInit(); }
 
 void BrushEffecter::SetEffectColor() {
+    TakeSprites();
     outLineSprite->color = selColor;
     innerSprite->color = BexoUtil::ModifyAlphaValue(selColor, 0.2f);
 }
 
 void BrushEffecter::SetInit() {
+    TakeSprites();
     fillTween.Kill();
     transform()->SetLocalScale(glm::vec3(brushRad));
     innerTrans->SetLocalScale(glm::vec3(0.1f));

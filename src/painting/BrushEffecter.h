@@ -25,6 +25,7 @@ protected:
     void Start() override;
 
 private:
+    void TakeSprites();
     void ComFillEffect();
     void DisappearBar();
 

@@ -22,7 +22,12 @@ void FingerEffecter::OnEnable() {
     fingerDown = pb::Input::OnFingerDown.Connect([this](const pb::Finger& f) { OnFingerDown(f); });
 }
 
-void FingerEffecter::OnDisable() { fingerDown.Disconnect(); }
+void FingerEffecter::OnDisable() {
+    fingerDown.Disconnect();
+    // Back in the pool the loops have nothing to show; the next spawn starts them again.
+    circleAnim.Kill();
+    textAnim.Kill();
+}
 
 void FingerEffecter::OnFingerDown(const pb::Finger&) {
     HapticManager::instance->OnPlayHapticSuccess();

@@ -7,6 +7,7 @@ class ParticleKiller : public pb::Component {
 protected:
     void Awake() override;
     void Update() override;
+    void OnDisable() override;
 
 private:
     pb::ParticleSystem* ps = nullptr;

@@ -55,12 +55,14 @@ void ReflectPrinter::PickBrush(int brushIdx) {
             onPage = {-7, -0.5f, 10.3f};
         }
         pb::Ref<BrushController> ref(brush);
-        Tweens::LocalMove(brush->transform(), onPage, 0.15f).OnComplete([ref] {
+        brushToPage = Tweens::LocalMove(brush->transform(), onPage, 0.15f).OnComplete([ref] {
             if (ref) ref->SetEnabled(true);
         });
         return;
     }
     if (brushIdx == currentBrushIdx) return;
+    // A second change while a brush is still moving would leave both brushes enabled.
+    if (IsBrushMoving()) return;
 
     BrushController* oldBrush = currentBrush->GetComponent<BrushController>();
     oldBrush->SetEnabled(false);
@@ -70,7 +72,7 @@ void ReflectPrinter::PickBrush(int brushIdx) {
     currentBrushIdx = brushIdx;
     glm::vec3 spot = oldBrush->transform()->Position();
     pb::Ref<BrushController> ref(newBrush);
-    Tweens::NewSequence()
+    brushSwap = Tweens::NewSequence()
         .Append(Tweens::Move(oldBrush->transform(), rack->GetBrushCasePos(oldIdx), 0.15f))
         .Append(Tweens::Move(newBrush->transform(), spot, 0.15f))
         .OnComplete([ref] {
@@ -85,7 +87,7 @@ void ReflectPrinter::SetBrushColor(pb::Color _selColor) {
 }
 
 void ReflectPrinter::OnClckDone() {
-    if (!currentBrush) return;  // the brush is still on its way: nothing to put back yet
+    if (!IsBrushInHand()) return;  // the brush is still on its way: nothing to put back yet
     HandOver("Store.HideStoreBtn()");
     BrushController* returning = currentBrush->GetComponent<BrushController>();
     currentBrush = nullptr;

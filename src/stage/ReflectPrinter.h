@@ -26,8 +26,9 @@ public:
     void OpenBook();
     pb::TexturePtr GetTexture() const;
 
-    // Done only closes the book while a brush is in hand (not during a stage's entrance).
-    bool IsBrushInHand() const { return currentBrush != nullptr; }
+    // A brush is in hand and not on its way (entrance or swap): only then can done close the book.
+    bool IsBrushInHand() const { return currentBrush != nullptr && !IsBrushMoving(); }
+    bool IsBrushMoving() const { return brushToPage.IsActive() || brushSwap.IsActive(); }
     int CurrentBrushIdx() const { return currentBrushIdx; }
     pb::GameObject* CurrentBrush() const { return currentBrush; }
 
@@ -50,4 +51,6 @@ private:
     bool isAppearFinger = false;
     pb::Sequence shakeAnim;
     pb::Sequence knockAnim;
+    pb::Tween brushToPage;  // the first brush of a stage going onto the page
+    pb::Sequence brushSwap; // the brushes trading places
 };

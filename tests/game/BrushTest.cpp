@@ -42,10 +42,16 @@ TEST_F(Brush, HoldPastTheFillTimePaintsWhereTheBrushIs) {
     LaunchAndWait();
     pb::Color32 before = PaintUnderBrush();
     pb::Input::PushFingerDown(0, kOnPage);
-    Frames(FramesFor(0.7) + 3);  // fill time, then the first painting frame
+    Frames(FramesFor(0.7) - 1);  // still filling
+    EXPECT_FALSE(InHand()->IsPainting());
+    EXPECT_EQ(PaintUnderBrush(), before);
+    Frames(3);  // the fill time has passed: paint flows, also while the finger rests
     EXPECT_TRUE(InHand()->IsPainting());
-    pb::Color32 after = PaintUnderBrush();
-    EXPECT_NE(after, before);
+    EXPECT_NE(PaintUnderBrush(), before);
+    // Dragged on, it paints where it goes.
+    pb::Input::PushFingerMove(0, kOnPage + glm::vec2(200, -150));
+    Frames(1);
+    EXPECT_NE(PaintUnderBrush(), before);
     pb::Input::PushFingerUp(0, kOnPage);
     Frames(1);
     EXPECT_FALSE(InHand()->IsPainting());

@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Storage.h"
 #include "platform/render/Camera.h"
+#include "platform/remote/RemoteSettings.h"
 #include "platform/render/Screen.h"
 #include "scene/GameScene.h"
 
@@ -23,6 +24,7 @@ protected:
         pb::Log::SetQuiet(true);
         pb::Engine::Get().Reset();
         pb::Storage::OpenInMemory();
+        pb::RemoteSettings::Get().Clear();
         pb::Screen::SetSize(1080, 1920);
         haptics = std::make_unique<pb::RecordingHaptics>();
         pb::Haptics::SetCurrent(haptics.get());

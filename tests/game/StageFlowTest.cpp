@@ -47,9 +47,15 @@ protected:
 };
 
 TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLaunch) {
-    Launch();
+    {
+        pb::LogCapture log;
+        Launch();
+        EXPECT_EQ(log.Count("hand-over: FacebookManager.LaunchApp()"), 1);
+        EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 1);
+    }
     EXPECT_EQ(StageManager::instance->curStageNum, 0);
     EXPECT_TRUE(pb::SecurePrefs::GetBool("ISSECOND", false));
+    EXPECT_FALSE(pb::SecurePrefs::HasKey("UserStageNum"));
     Frames(FramesFor(0.15));
     EXPECT_EQ(Book()->CurrentBrushIdx(), 1);
     glm::vec3 p = Brush(1)->transform()->LocalPosition();
@@ -59,6 +65,12 @@ TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLau
     EXPECT_TRUE(Brush(1)->IsActiveAndEnabled());
     EXPECT_FALSE(Brush(0)->Enabled());
     EXPECT_EQ(Book()->drawPageRenderer->gameObject()->name, "Page0");
+
+    // The next launch is a second one: no first-run clear.
+    pb::Engine::Get().Reset();
+    pb::LogCapture log;
+    Launch();
+    EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 0);
 }
 
 TEST_F(StageFlow, StoredStageNumberIsReadAndPlayingDoesNotAdvanceIt) {
@@ -86,8 +98,11 @@ TEST_F(StageFlow, ChangeBrushSwapsIntoTheSameSpotAndAlternates) {
     glm::vec3 spot = Brush(1)->transform()->Position();
     for (int expected : {0, 1}) {
         Click("BtnChangeBrush");
-        Frames(FramesFor(0.3) + 1);
         int other = 1 - expected;
+        EXPECT_FALSE(Brush(other)->Enabled());  // the old brush stops at once
+        Frames(FramesFor(0.3) - 2);
+        EXPECT_FALSE(Brush(expected)->Enabled());  // the new one only when it has arrived
+        Frames(3);
         EXPECT_EQ(Book()->CurrentBrushIdx(), expected);
         EXPECT_LT(glm::distance(Brush(expected)->transform()->Position(), spot), 1e-3f);
         EXPECT_LT(glm::distance(Brush(other)->transform()->Position(), BrushSelecter::instance->GetBrushCasePos(other)),
@@ -96,10 +111,27 @@ TEST_F(StageFlow, ChangeBrushSwapsIntoTheSameSpotAndAlternates) {
         EXPECT_FALSE(Brush(other)->Enabled());
     }
     // Asking for the brush in hand changes nothing.
+    int tweens = pb::Tweens::ActiveCount();
     Book()->PickBrush(1);
+    EXPECT_EQ(pb::Tweens::ActiveCount(), tweens);
     Frames(FramesFor(0.3));
     EXPECT_EQ(Book()->CurrentBrushIdx(), 1);
     EXPECT_TRUE(Brush(1)->IsActiveAndEnabled());
+    EXPECT_LT(glm::distance(Brush(1)->transform()->Position(), spot), 1e-3f);
+}
+
+TEST_F(StageFlow, AChangeWhileBrushesAreMovingIsIgnoredAndDoneWaitsForTheSwap) {
+    Launch();
+    WaitForBrush();
+    Click("BtnChangeBrush");
+    Click("BtnChangeBrush");  // during the swap
+    Click("BtnDone");         // during the swap too: the book stays open
+    Frames(FramesFor(0.5));
+    EXPECT_EQ(Book()->CurrentBrushIdx(), 0);
+    EXPECT_TRUE(Brush(0)->IsActiveAndEnabled());
+    EXPECT_FALSE(Brush(1)->Enabled());
+    EXPECT_LT(glm::distance(Brush(1)->transform()->Position(), BrushSelecter::instance->GetBrushCasePos(1)), 1e-3f);
+    EXPECT_NEAR(HingeY(), 0, 1e-3);
 }
 
 TEST_F(StageFlow, DoneThenThreeTapsKnocksTwiceAndPrintsTheVeryTextureMirrored) {
@@ -114,12 +146,20 @@ TEST_F(StageFlow, DoneThenThreeTapsKnocksTwiceAndPrintsTheVeryTextureMirrored) {
         Frames(target - frame);
         frame = target;
     };
+    const glm::vec3 slot = BrushSelecter::instance->GetBrushCasePos(1);
+    at(0.15 - 1.0 / 60);
+    EXPECT_GT(glm::distance(Brush(1)->transform()->Position(), slot), 1e-3f);
     at(0.15);
-    EXPECT_LT(glm::distance(Brush(1)->transform()->Position(), BrushSelecter::instance->GetBrushCasePos(1)), 1e-3f);
-    at(0.45 + 1.0 / 60);
+    EXPECT_LT(glm::distance(Brush(1)->transform()->Position(), slot), 1e-3f);
+    at(0.45 - 1.0 / 60);
+    EXPECT_TRUE(Brush(1)->Enabled());
+    EXPECT_LT(Book()->caseTrans->LocalPosition().y, 22 - 1e-3);
+    at(0.45);
     EXPECT_NEAR(Book()->caseTrans->LocalPosition().y, 22, 1e-3);
     EXPECT_FALSE(Brush(1)->Enabled());
-    at(0.75 + 1.0 / 60);
+    at(0.75 - 1.0 / 60);
+    EXPECT_EQ(scene->FindComponent<FingerEffecter>(), nullptr);
+    at(0.75);
     EXPECT_NEAR(HingeY(), 190, 0.01);  // -170
     ASSERT_NE(Find<FingerEffecter>(), nullptr);
     EXPECT_TRUE(Find<FingerEffecter>()->IsActiveAndEnabled());
@@ -141,7 +181,7 @@ TEST_F(StageFlow, DoneThenThreeTapsKnocksTwiceAndPrintsTheVeryTextureMirrored) {
     auto* print = Book()->printPageTrans->GetChild(0)->gameObject()->GetComponent<pb::MeshRenderer>();
     EXPECT_EQ(print->SharedMaterial(), drawing->SharedMaterial());
     EXPECT_EQ(print->SharedMaterial()->mainTexture, Book()->GetTexture());
-    EXPECT_LT(print->transform()->LocalScale().x, 0);
+    EXPECT_EQ(print->transform()->LocalScale(), glm::vec3(-0.2f, 8.5f, 5.5f));
     EXPECT_EQ(haptics->selections - ticksBefore, 3);
     EXPECT_EQ(played.size(), 2u);  // the third tap plays no sound
     EXPECT_EQ(scene->FindComponent<FingerEffecter>(), nullptr);  // despawned
@@ -174,6 +214,46 @@ TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
     Frames(1);
     EXPECT_EQ(pb::Pool::Get().IdleCount("TapPrompt"), 1u);
     EXPECT_EQ(scene->FindComponents<FingerEffecter>(true).size(), 1u);
+
+    // The stage starts again after the print: the same prompt comes back, counting from zero.
+    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->IsBrushInHand(); }, FramesFor(10)));
+    Click("BtnDone");
+    Frames(FramesFor(1));
+    EXPECT_EQ(Find<FingerEffecter>(), prompt);
+    EXPECT_EQ(prompt->TouchCount(), 0);
+    EXPECT_EQ(scene->FindComponents<FingerEffecter>(true).size(), 1u);
+}
+
+TEST_F(StageFlow, ClosedBookWigglesEveryThreePointThreeSecondsAndAKnockRestartsTheKnock) {
+    Launch();
+    WaitForBrush();
+    Click("BtnDone");
+    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return scene->FindComponent<FingerEffecter>() != nullptr; }, 120));
+    auto tilt = [&] {
+        float z = Book()->transform()->LocalEulerAngles().z;
+        return z > 180 ? z - 360 : z;
+    };
+    Frames(FramesFor(3) - 1);
+    EXPECT_EQ(tilt(), 0);  // the 3 s pause
+    Frames(FramesFor(0.1) + 1);
+    EXPECT_NEAR(tilt(), -1, 1e-3);
+    Frames(FramesFor(0.1));
+    EXPECT_NEAR(tilt(), 1, 1e-3);
+    Frames(FramesFor(0.1));
+    EXPECT_EQ(tilt(), 0);  // -1, 1, -1, and the loop starts over from the rest angle
+    Frames(FramesFor(3.1));
+    EXPECT_NEAR(tilt(), -1, 1e-3);  // the second wiggle, 3.3 s after the first
+
+    // A tap while a knock runs starts a new knock from the current angle.
+    Tap({540, 900});
+    Frames(3);
+    float mid = HingeY();
+    Tap({540, 900});
+    Frames(1);
+    EXPECT_GT(HingeY(), 180.5f);
+    EXPECT_LT(HingeY(), mid);  // still on its way down, no jump back to -170
+    Frames(FramesFor(0.2) + 2);
+    EXPECT_NEAR(HingeY(), 190, 0.01);
 }
 
 TEST_F(StageFlow, SecondDonePressWhileThePanelSlidesIsIgnored) {
@@ -211,12 +291,15 @@ TEST_F(StageFlow, SoundTableReplaysThePreviousClipForAnUnknownName) {
     Launch();
     played.clear();
     auto* sounds = SoundManager::instance;
+    sounds->PlaySound("no such sound");  // nothing played before: nothing to play again
+    EXPECT_TRUE(played.empty());
     sounds->PlaySound("clear");
     sounds->PlaySound("clap");  // same frame: both play, as one-shots
     sounds->PlaySound("book");
     sounds->PlaySound("no such sound");
     sounds->PlaySound("btn");
-    EXPECT_EQ(played, (std::vector<std::string>{"clear", "clap", "book", "book", "btn"}));
+    sounds->PlaySound("brush");
+    EXPECT_EQ(played, (std::vector<std::string>{"clear", "clap", "book", "book", "btn", "brush"}));
 }
 
 TEST_F(StageFlow, TallScreensShrinkTheInGamePanel) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 #include "ads/RemoteSetter.h"
@@ -89,9 +90,7 @@ pb::TexturePtr ReadPng(const std::string& path) {
         pb::Log::Error("cannot decode " + path + ": " + error);
         return nullptr;
     }
-    auto tex = std::make_shared<pb::Texture2D>(image.width, image.height);
-    tex->SetPixels(image.rgba.data());
-    return tex;
+    return pb::Texture2D::FromPixels(image.width, image.height, std::move(image.rgba));
 }
 
 void BuildEasel(pb::Scene& s, CameraEffecter* cam) {
@@ -348,9 +347,13 @@ void BuildWallAndTitle(pb::Scene& s, FrameTitle* title) {
 std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
     auto a = std::make_shared<GameAssets>();
     a->data = GameData::Load(assetsDir);
-    for (const StageEntry& e : a->data.stages) {
-        pb::TexturePtr tex = ReadPng(a->data.AssetPath(e.page));
-        if (!tex) pb::Log::Error("game data: cannot read page " + e.page + "; using a white page");
+    // The pages decode side by side; each is independent of the others.
+    std::vector<std::future<pb::TexturePtr>> decoding;
+    for (const StageEntry& e : a->data.stages)
+        decoding.push_back(std::async(std::launch::async, ReadPng, a->data.AssetPath(e.page)));
+    for (size_t i = 0; i < decoding.size(); ++i) {
+        pb::TexturePtr tex = decoding[i].get();
+        if (!tex) pb::Log::Error("game data: cannot read page " + a->data.stages[i].page + "; using a white page");
         a->pages.push_back(tex);
     }
     return a;

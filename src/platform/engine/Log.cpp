@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace pb {
 namespace {
 
 struct LogState {
+    // Lines may come from loading threads; recursive so a sink may log.
+    std::recursive_mutex mutex;
     FILE* file = nullptr;
     bool quiet = false;
     int nextSink = 1;
@@ -20,6 +23,7 @@ LogState& State() {
 
 void Write(std::string_view prefix, std::string_view line) {
     LogState& s = State();
+    std::lock_guard lock(s.mutex);
     if (!s.quiet) std::fprintf(stderr, "%.*s%.*s\n", int(prefix.size()), prefix.data(), int(line.size()), line.data());
     if (s.file) {
         std::fprintf(s.file, "%.*s%.*s\n", int(prefix.size()), prefix.data(), int(line.size()), line.data());
@@ -37,12 +41,14 @@ void Log::Warning(std::string_view line) { Write("warning: ", line); }
 void Log::Error(std::string_view line) { Write("error: ", line); }
 
 bool Log::OpenFile(const std::string& path) {
+    std::lock_guard lock(State().mutex);
     CloseFile();
     State().file = std::fopen(path.c_str(), "a");
     return State().file != nullptr;
 }
 
 void Log::CloseFile() {
+    std::lock_guard lock(State().mutex);
     if (State().file) std::fclose(State().file);
     State().file = nullptr;
 }
@@ -50,12 +56,16 @@ void Log::CloseFile() {
 void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
 
 int Log::AddSink(Sink sink) {
+    std::lock_guard lock(State().mutex);
     int id = State().nextSink++;
     State().sinks.emplace(id, std::move(sink));
     return id;
 }
 
-void Log::RemoveSink(int id) { State().sinks.erase(id); }
+void Log::RemoveSink(int id) {
+    std::lock_guard lock(State().mutex);
+    State().sinks.erase(id);
+}
 
 LogCapture::LogCapture() {
     sinkId = Log::AddSink([this](std::string_view line) { lines.emplace_back(line); });

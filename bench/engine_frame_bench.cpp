@@ -9,7 +9,9 @@ namespace {
 
 struct Owner : pb::Component {};
 
-pb::Routine LongWait() { co_await pb::WaitSeconds(1e9); }
+pb::Routine LongWait() {
+    co_await pb::WaitSeconds(1e9);
+}
 
 // Per-frame cost of routines that are waiting: the common case in the game.
 void BM_FrameWithWaitingRoutines(benchmark::State& state) {
@@ -23,8 +25,8 @@ void BM_FrameWithWaitingRoutines(benchmark::State& state) {
         o->StartRoutine(LongWait());
     }
     for (auto _ : state) engine.Step(1.0 / 60.0);
-    state.counters["ns_per_routine"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_routine"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     engine.Reset();
 }
 BENCHMARK(BM_FrameWithWaitingRoutines)->Arg(1000);

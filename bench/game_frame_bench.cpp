@@ -22,7 +22,8 @@ void GameFrame(benchmark::State& state, bool painting) {
     pb::Storage::OpenInMemory();
     pb::Screen::SetSize(1080, 1920);
     static auto assets = LoadGameAssets(GameData::FindAssetsDir());
-    engine.Scenes().Register({"BenchGame", nullptr, [](pb::Scene& s, std::shared_ptr<void>) { BuildGameScene(s, *assets); }});
+    engine.Scenes().Register(
+        {"BenchGame", nullptr, [](pb::Scene& s, std::shared_ptr<void>) { BuildGameScene(s, *assets); }});
     engine.Scenes().LoadScene("BenchGame");
     engine.RunUntil([] { return BrushSelecter::instance->GetBrush(1)->IsActiveAndEnabled(); }, 120);
 
@@ -44,8 +45,12 @@ void GameFrame(benchmark::State& state, bool painting) {
     pb::Storage::Close();
 }
 
-void BM_GameFramePainting(benchmark::State& state) { GameFrame(state, true); }
-void BM_GameFrameIdle(benchmark::State& state) { GameFrame(state, false); }
+void BM_GameFramePainting(benchmark::State& state) {
+    GameFrame(state, true);
+}
+void BM_GameFrameIdle(benchmark::State& state) {
+    GameFrame(state, false);
+}
 BENCHMARK(BM_GameFramePainting)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameIdle)->Unit(benchmark::kMicrosecond);
 

@@ -5,7 +5,7 @@
 // Holds the brush's two remote tuning values: the control variant and the offset above the finger.
 // Both read 0 until the remote-settings service first completes.
 class RemoteSetter : public pb::Component {
-public:
+  public:
     static inline RemoteSetter* instance = nullptr;
 
     int defaultControlVar = 1;
@@ -16,11 +16,11 @@ public:
 
     void HandleRemoteSetting(bool wasUpdatedFromServer, bool settingsChanged, int serverResponse);
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     int controlVar = 0;
     float brushPos = 0;
     pb::Connection completed;

@@ -14,7 +14,7 @@ class BrushEffecter;
 // Turns touch into paint: the brush follows the finger's travel from where the touch began,
 // clamped to the page area, and paints once the finger has been held for the fill time.
 class BrushController : public pb::Component {
-public:
+  public:
     BrushEffecter* brushEffecter = nullptr;
     pb::Transform* brushTrans = nullptr;    // the model; the wobble turns it
     pb::MeshRenderer* brushMesh = nullptr;  // the part showing the paint color
@@ -24,12 +24,12 @@ public:
     bool IsPainting() const { return isPainting; }
     float FillTime() const { return fillTime; }
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void OnFingerDown(const pb::Finger& finger);
     void OnFingerUpdate(const pb::Finger& finger);
     void OnFingerUp(const pb::Finger& finger);

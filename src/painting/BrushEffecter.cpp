@@ -7,7 +7,9 @@
 
 using pb::Tweens;
 
-void BrushEffecter::Awake() { TakeSprites(); }
+void BrushEffecter::Awake() {
+    TakeSprites();
+}
 
 // Also from the first color change: the palette may recolor the brush before its effect has
 // ever been shown (and so created).
@@ -18,7 +20,9 @@ void BrushEffecter::TakeSprites() {
     innerSprite = innerTrans->gameObject()->GetComponent<pb::SpriteRenderer>();
 }
 
-void BrushEffecter::Start() { SetInit(); }
+void BrushEffecter::Start() {
+    SetInit();
+}
 
 void BrushEffecter::SetEffectColor() {
     TakeSprites();
@@ -40,13 +44,14 @@ void BrushEffecter::SetInit() {
 
 void BrushEffecter::FillEffect(float animTime) {
     SetInit();
-    fillTween = Tweens::NewSequence()
-                    .Append(Tweens::Scale(innerTrans, glm::vec3(0.8f), animTime).SetEase(pb::Ease::Linear))
-                    .Join(Tweens::ScaleX(barIn, 18 / brushRad * 0.5f, animTime).SetEase(pb::Ease::Linear))
-                    .Join(pb::TweenColor(innerSprite, BexoUtil::ModifyAlphaValue(innerSprite->color, 1), animTime)
-                              .SetEase(pb::Ease::Linear))
-                    .SetLink(this)
-                    .OnComplete([this] { ComFillEffect(); });
+    fillTween =
+        Tweens::NewSequence()
+            .Append(Tweens::Scale(innerTrans, glm::vec3(0.8f), animTime).SetEase(pb::Ease::Linear))
+            .Join(Tweens::ScaleX(barIn, 18 / brushRad * 0.5f, animTime).SetEase(pb::Ease::Linear))
+            .Join(pb::TweenColor(innerSprite, BexoUtil::ModifyAlphaValue(innerSprite->color, 1), animTime)
+                      .SetEase(pb::Ease::Linear))
+            .SetLink(this)
+            .OnComplete([this] { ComFillEffect(); });
 }
 
 void BrushEffecter::ComFillEffect() {

@@ -8,7 +8,7 @@
 // The feedback around a brush tip: an outline, a fill disc and bar while the finger is held,
 // and paint-particle bursts.
 class BrushEffecter : public pb::Component {
-public:
+  public:
     pb::Color selColor = pb::Color::White();
     pb::Template spParticle;
     float brushRad = 1;
@@ -20,11 +20,11 @@ public:
     void FillEffect(float animTime);
     void PoolPaintParticle();
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     void TakeSprites();
     void ComFillEffect();
     void DisappearBar();

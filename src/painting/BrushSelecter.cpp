@@ -17,8 +17,11 @@ BrushController* BrushSelecter::GetBrush(int idx) const {
 
 glm::vec3 BrushSelecter::GetBrushCasePos(int idx) const {
     switch (idx) {
-        case 0: return {1.6f, -2.35f, 0.6f};
-        case 1: return {3.2f, -2.26f, 0.6f};
-        default: return {0, 0, 0};
+        case 0:
+            return {1.6f, -2.35f, 0.6f};
+        case 1:
+            return {3.2f, -2.26f, 0.6f};
+        default:
+            return {0, 0, 0};
     }
 }

@@ -9,7 +9,7 @@ class BrushController;
 
 // The registry of the two rack brushes and the world position of each rack slot.
 class BrushSelecter : public pb::Component {
-public:
+  public:
     static inline BrushSelecter* instance = nullptr;
 
     std::vector<BrushController*> brushList;
@@ -17,7 +17,7 @@ public:
     BrushController* GetBrush(int idx) const;
     glm::vec3 GetBrushCasePos(int idx) const;
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 };

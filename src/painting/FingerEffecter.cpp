@@ -53,12 +53,15 @@ void FingerEffecter::FingerEffect() {
         circleAnim.Kill();
         textAnim.Kill();
     }
-    circleAnim = Tweens::NewSequence()
-                     .Append(Tweens::Scale(circleTrans, glm::vec3(3.5f), 0.7f).SetEase(Ease::Linear))
-                     .Join(pb::TweenColor(circleSprite, BexoUtil::ModifyAlphaValue(c, 0.4f), 0.7f).SetEase(Ease::Linear))
-                     .Append(Tweens::Scale(circleTrans, glm::vec3(3), 0.7f).SetEase(Ease::Linear))
-                     .Join(pb::TweenColor(circleSprite, BexoUtil::ModifyAlphaValue(c, 0.8f), 0.7f).SetEase(Ease::Linear))
-                     .SetLoops(-1);
+    circleAnim =
+        Tweens::NewSequence()
+            .Append(Tweens::Scale(circleTrans, glm::vec3(3.5f), 0.7f).SetEase(Ease::Linear))
+            .Join(
+                pb::TweenColor(circleSprite, BexoUtil::ModifyAlphaValue(c, 0.4f), 0.7f).SetEase(Ease::Linear))
+            .Append(Tweens::Scale(circleTrans, glm::vec3(3), 0.7f).SetEase(Ease::Linear))
+            .Join(
+                pb::TweenColor(circleSprite, BexoUtil::ModifyAlphaValue(c, 0.8f), 0.7f).SetEase(Ease::Linear))
+            .SetLoops(-1);
     textAnim = Tweens::NewSequence()
                    .Append(Tweens::LocalMoveY(textTrans, 0.5f, 0.3f).SetEase(Ease::Linear))
                    .Append(Tweens::LocalMoveY(textTrans, 0.3f, 0.3f).SetEase(Ease::Linear))

@@ -9,7 +9,7 @@ class ReflectPrinter;
 
 // The tap prompt on the closed book: taps one and two knock, tap three opens the book.
 class FingerEffecter : public pb::Component {
-public:
+  public:
     pb::Transform* circleTrans = nullptr;
     pb::Transform* textTrans = nullptr;
     ReflectPrinter* reflectPrinter = nullptr;
@@ -17,12 +17,12 @@ public:
     void SetEffectPos();
     int TouchCount() const { return touchCount; }
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void OnFingerDown(const pb::Finger& finger);
     void FingerEffect();
 

@@ -10,6 +10,10 @@ void HapticManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void HapticManager::OnPlayHapticSuccess() { pb::Haptics::Current().Selection(); }
+void HapticManager::OnPlayHapticSuccess() {
+    pb::Haptics::Current().Selection();
+}
 
-void HapticManager::OnPlayHapticSelection() { pb::Haptics::Current().Selection(); }
+void HapticManager::OnPlayHapticSelection() {
+    pb::Haptics::Current().Selection();
+}

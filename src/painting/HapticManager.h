@@ -3,13 +3,13 @@
 
 // Plays the haptic tick: the selection type, with no plain-vibration fallback.
 class HapticManager : public pb::Component {
-public:
+  public:
     static inline HapticManager* instance = nullptr;
 
     void OnPlayHapticSuccess();
     void OnPlayHapticSelection();
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 };

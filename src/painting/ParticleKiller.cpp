@@ -3,7 +3,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/pool/Pool.h"
 
-void ParticleKiller::Awake() { ps = gameObject()->GetComponent<pb::ParticleSystem>(); }
+void ParticleKiller::Awake() {
+    ps = gameObject()->GetComponent<pb::ParticleSystem>();
+}
 
 // Hidden with its parent before its particles died: back to the pool all the same, or the copy
 // would replay its burst whenever the parent shows again.

@@ -4,11 +4,11 @@
 
 // Switches a one-shot particle object off once its particles have died.
 class ParticleKiller : public pb::Component {
-protected:
+  protected:
     void Awake() override;
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     pb::ParticleSystem* ps = nullptr;
 };

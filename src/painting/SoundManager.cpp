@@ -13,7 +13,8 @@ void SoundManager::OnDestroy() {
 
 void SoundManager::PlaySound(const std::string& soundName) {
     const std::pair<const char*, std::shared_ptr<pb::AudioClip>*> table[] = {
-        {"brush", &soundBrush}, {"clear", &soundClear}, {"clap", &soundClap}, {"btn", &soundBtn}, {"book", &soundBook},
+        {"brush", &soundBrush}, {"clear", &soundClear}, {"clap", &soundClap},
+        {"btn", &soundBtn},     {"book", &soundBook},
     };
     for (auto& [name, clip] : table) {
         if (soundName == name) {

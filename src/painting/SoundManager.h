@@ -7,17 +7,17 @@
 
 // Plays the game's five sound effects by name, as overlapping one-shots through one source.
 class SoundManager : public pb::Component {
-public:
+  public:
     static inline SoundManager* instance = nullptr;
 
     std::shared_ptr<pb::AudioClip> soundBrush, soundClear, soundClap, soundBtn, soundBook;
 
     void PlaySound(const std::string& soundName);
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     pb::AudioSource* audioSource = nullptr;
 };

@@ -30,7 +30,9 @@ bool AutoPlayer::ScreenCentreOf(const std::string& objectName, glm::vec2& out) {
     return true;
 }
 
-void AutoPlayer::Start() { StartRoutine(Play()); }
+void AutoPlayer::Start() {
+    StartRoutine(Play());
+}
 
 pb::Routine AutoPlayer::WaitUntil(std::function<bool()> condition, double timeout) {
     double until = pb::Time::Now() + timeout;
@@ -76,7 +78,8 @@ pb::Routine AutoPlayer::Play() {
         int strokes = 0, changes = 0;
         for (int i = 0; i < 3; ++i) {
             glm::vec2 from = screen * glm::vec2(pb::Random::Range(0.3f, 0.7f), pb::Random::Range(0.4f, 0.7f));
-            glm::vec2 to = from + screen * glm::vec2(pb::Random::Range(-0.2f, 0.2f), pb::Random::Range(-0.15f, 0.15f));
+            glm::vec2 to =
+                from + screen * glm::vec2(pb::Random::Range(-0.2f, 0.2f), pb::Random::Range(-0.15f, 0.15f));
             co_await Stroke(from, to, 1.4f);
             ++strokes;
             glm::vec2 button;
@@ -104,12 +107,13 @@ pb::Routine AutoPlayer::Play() {
             co_await Tap(screen * glm::vec2(pb::Random::Range(0.2f, 0.8f), pb::Random::Range(0.3f, 0.8f)));
 
         // The print: the hinge opens, the book slides to the middle and the camera pulls back.
-        co_await WaitUntil([stage, stageNum, book] { return book->transform()->LocalPosition().x > -0.01f; }, 5);
+        co_await WaitUntil([book] { return book->transform()->LocalPosition().x > -0.01f; }, 5);
         co_await pb::WaitSeconds(1.2);
         ++played;
         char line[160];
-        std::snprintf(line, sizeof line, "autoplay: stage %d: %d strokes, %d brush change, done, 3 taps, printed",
-                      stageNum + 1, strokes, changes);
+        std::snprintf(line, sizeof line,
+                      "autoplay: stage %d: %d strokes, %d brush change, done, 3 taps, printed", stageNum + 1,
+                      strokes, changes);
         pb::Log::Info(line);
         if (played < stages)
             co_await WaitUntil([book] { return book->transform()->LocalPosition().x < -1; }, 10);

@@ -10,18 +10,18 @@
 // A scripted player for headless runs: on each stage it paints a few strokes, changes brush,
 // presses done, taps the closed book three times and waits for the print; one log line per stage.
 class AutoPlayer : public pb::Component {
-public:
-    int stages = 1;               // stages to play, then the engine is asked to quit
+  public:
+    int stages = 1;  // stages to play, then the engine is asked to quit
     bool quitWhenDone = true;
     int StagesPlayed() const { return played; }
 
     // Screen centre of a UI object this frame (pixels, origin bottom left); false when not shown.
     static bool ScreenCentreOf(const std::string& objectName, glm::vec2& out);
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     pb::Routine Play();
     pb::Routine Stroke(glm::vec2 from, glm::vec2 to, float seconds);
     pb::Routine Tap(glm::vec2 at);

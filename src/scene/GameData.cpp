@@ -83,7 +83,8 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
     data.startColor = ReadColor(root["start_color"], data.startColor);
     data.pageWidth = int(root["page"]["width"].value_or(int64_t(data.pageWidth)));
     data.pageHeight = int(root["page"]["height"].value_or(int64_t(data.pageHeight)));
-    data.defaultControlVar = int(root["remote"]["default_control_var"].value_or(int64_t(data.defaultControlVar)));
+    data.defaultControlVar =
+        int(root["remote"]["default_control_var"].value_or(int64_t(data.defaultControlVar)));
     data.defalutBrushPos = float(root["remote"]["default_brush_pos"].value_or(double(data.defalutBrushPos)));
     if (data.pageWidth < 16 || data.pageHeight < 16 || data.pageWidth > 4096 || data.pageHeight > 4096) {
         pb::Log::Error("game data: page size out of range; using 512 x 792");
@@ -106,7 +107,8 @@ GameData GameData::Load(const std::string& assetsDir) {
 
 std::string GameData::FindAssetsDir() {
     namespace fs = std::filesystem;
-    if (const char* env = std::getenv("PRINTBOOK_ASSETS"); env && fs::exists(fs::path(env) / "game.toml")) return env;
+    if (const char* env = std::getenv("PRINTBOOK_ASSETS"); env && fs::exists(fs::path(env) / "game.toml"))
+        return env;
     if (fs::exists("assets/game.toml")) return "assets";
     return std::string(PB_SOURCE_DIR) + "/assets";
 }

@@ -7,13 +7,13 @@
 
 // Designer data of the game scene, read from assets/game.toml so content changes need no code.
 struct StageEntry {
-    std::string page;   // picture file, relative to the assets folder
+    std::string page;  // picture file, relative to the assets folder
     std::string title;
 };
 
 struct BrushTemplateData {
-    float paintRadius = 0.3f;  // scene units
-    float effectRadius = 1.0f; // the effect's uniform scale (brushRad)
+    float paintRadius = 0.3f;   // scene units
+    float effectRadius = 1.0f;  // the effect's uniform scale (brushRad)
     float hardness = 0.6f;
     pb::Color handleColor{0.55f, 0.35f, 0.2f, 1};
 };

@@ -58,9 +58,13 @@ const Color kCover = Color::Hex(0x8E2F3C);
 const Color kWood = Color::Hex(0x9A6B43);
 const Color kWall = Color::Hex(0xE9DCC6);
 
-Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Color Shade(Color c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
 
-GameObject* Make(pb::Scene& s, const char* name, Transform* parent = nullptr) { return s.CreateObject(name, parent); }
+GameObject* Make(pb::Scene& s, const char* name, Transform* parent = nullptr) {
+    return s.CreateObject(name, parent);
+}
 
 pb::MeshRenderer* AddMesh(GameObject* o, pb::MeshPtr mesh, Color color, bool lit = true) {
     auto* r = o->AddComponent<pb::MeshRenderer>();
@@ -70,7 +74,8 @@ pb::MeshRenderer* AddMesh(GameObject* o, pb::MeshPtr mesh, Color color, bool lit
 }
 
 // A box part placed in world units, whatever its parent's pose.
-GameObject* WorldBox(pb::Scene& s, const char* name, Transform* parent, glm::vec3 pos, glm::vec3 size, Color color) {
+GameObject* WorldBox(pb::Scene& s, const char* name, Transform* parent, glm::vec3 pos, glm::vec3 size,
+                     Color color) {
     GameObject* o = Make(s, name, parent);
     o->transform()->SetPosition(pos);
     o->transform()->SetRotation(glm::quat(1, 0, 0, 0));
@@ -138,8 +143,8 @@ ReflectPrinter* BuildBook(pb::Scene& s, const GameAssets& a) {
 
     WorldBox(s, "Cover", pages->transform(), kBookRest + glm::vec3(0, 0, 0.45f),
              {2 * kPageWidth + 0.5f, kPageHeight + 0.5f, 0.12f}, kCover);
-    WorldBox(s, "Spine", pages->transform(), kBookRest + glm::vec3(0, 0, 0.35f), {0.35f, kPageHeight + 0.5f, 0.2f},
-             Shade(kCover, 0.8f));
+    WorldBox(s, "Spine", pages->transform(), kBookRest + glm::vec3(0, 0, 0.35f),
+             {0.35f, kPageHeight + 0.5f, 0.2f}, Shade(kCover, 0.8f));
 
     for (size_t i = 0; i < a.data.stages.size(); ++i) {
         catalogue->freeDrawTestList.push_back(BuildDrawingPage(s, pages->transform(), int(i), a));
@@ -208,7 +213,8 @@ BrushController* BuildBrush(pb::Scene& s, Transform* caseTrans, int index, const
     GameObject* barIn = Make(s, "BarIn", effect->transform());
     barIn->transform()->SetLocalPosition({-0.45f / rad, barY, -0.02f});
     auto* in = barIn->AddComponent<pb::SpriteRenderer>();
-    in->sprite = pb::Sprite::FromTexture(pb::Sprite::Square()->texture, float(pb::Sprite::Square()->texture->Width()) / 0.1f);
+    in->sprite = pb::Sprite::FromTexture(pb::Sprite::Square()->texture,
+                                         float(pb::Sprite::Square()->texture->Width()) / 0.1f);
     in->sprite->pivot = {0, 0.5f};
     in->color = Color::White();
     in->sortingOrder = 3;
@@ -278,7 +284,9 @@ pb::Template TapPromptTemplate() {
             }};
 }
 
-pb::RectTransform* Rect(GameObject* o) { return static_cast<pb::RectTransform*>(o->transform()); }
+pb::RectTransform* Rect(GameObject* o) {
+    return static_cast<pb::RectTransform*>(o->transform());
+}
 
 pb::Button* MakeButton(pb::Scene& s, const char* name, Transform* parent, glm::vec2 pos, glm::vec2 size,
                        Color color, const char* label) {
@@ -312,9 +320,10 @@ InGamePannel* BuildInGamePanel(pb::Scene& s, Transform* canvas, ReflectPrinter* 
     auto* ui = panel->AddComponent<InGamePannel>();
     panel->AddComponent<InGameScaler>();
     ui->mainObj = book;
-    pb::Button* done = MakeButton(s, "BtnDone", panel->transform(), {300, 0}, {460, 190}, Color::Hex(0x3DBB6B), "DONE");
-    pb::Button* change =
-        MakeButton(s, "BtnChangeBrush", panel->transform(), {-330, 0}, {400, 190}, Color::Hex(0x4C7BD9), "BRUSH");
+    pb::Button* done =
+        MakeButton(s, "BtnDone", panel->transform(), {300, 0}, {460, 190}, Color::Hex(0x3DBB6B), "DONE");
+    pb::Button* change = MakeButton(s, "BtnChangeBrush", panel->transform(), {-330, 0}, {400, 190},
+                                    Color::Hex(0x4C7BD9), "BRUSH");
     ui->btnDone = done;
     done->AddListener([ui] { ui->OnClickFinish(); });
     change->AddListener([ui] { ui->OnClickChangeBrush(); });
@@ -353,7 +362,8 @@ std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
         decoding.push_back(std::async(std::launch::async, ReadPng, a->data.AssetPath(e.page)));
     for (size_t i = 0; i < decoding.size(); ++i) {
         pb::TexturePtr tex = decoding[i].get();
-        if (!tex) pb::Log::Error("game data: cannot read page " + a->data.stages[i].page + "; using a white page");
+        if (!tex)
+            pb::Log::Error("game data: cannot read page " + a->data.stages[i].page + "; using a white page");
         a->pages.push_back(tex);
     }
     return a;
@@ -405,12 +415,15 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     caseObj->transform()->SetLocalPosition(kCaseInView);
     caseObj->transform()->SetLocalEulerAngles({90, 0, 0});
     // A small tray the resting brushes stand in, in front of the page's lower right corner.
-    WorldBox(s, "Tray", caseObj->transform(), {2.4f, -2.78f, 0.5f}, {2.5f, 0.42f, 0.45f}, Color::Hex(0x5E6E8C));
-    WorldBox(s, "TrayLip", caseObj->transform(), {2.4f, -2.55f, 0.26f}, {2.5f, 0.1f, 0.06f}, Color::Hex(0x8C9BB5));
+    WorldBox(s, "Tray", caseObj->transform(), {2.4f, -2.78f, 0.5f}, {2.5f, 0.42f, 0.45f},
+             Color::Hex(0x5E6E8C));
+    WorldBox(s, "TrayLip", caseObj->transform(), {2.4f, -2.55f, 0.26f}, {2.5f, 0.1f, 0.06f},
+             Color::Hex(0x8C9BB5));
     book->caseTrans = caseObj->transform();
     pb::Template particle = PaintParticleTemplate();
     for (int i = 0; i < 2; ++i)
-        rack->brushList.push_back(BuildBrush(s, caseObj->transform(), i, a, rack->GetBrushCasePos(i), particle));
+        rack->brushList.push_back(
+            BuildBrush(s, caseObj->transform(), i, a, rack->GetBrushCasePos(i), particle));
 
     BuildWallAndTitle(s, frameTitle);
 
@@ -422,5 +435,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
 void RegisterGameScene(const std::string& assetsDir) {
     pb::Engine::Get().Scenes().Register(
         {"Game", [assetsDir] { return std::static_pointer_cast<void>(LoadGameAssets(assetsDir)); },
-         [](pb::Scene& s, std::shared_ptr<void> assets) { BuildGameScene(s, *static_cast<GameAssets*>(assets.get())); }});
+         [](pb::Scene& s, std::shared_ptr<void> assets) {
+             BuildGameScene(s, *static_cast<GameAssets*>(assets.get()));
+         }});
 }

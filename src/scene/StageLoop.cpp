@@ -21,7 +21,9 @@ void StageLoop::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void StageLoop::OnPrintComplete(ReflectPrinter*) { StartRoutine(ReplayAfter(showPrintSeconds)); }
+void StageLoop::OnPrintComplete(ReflectPrinter*) {
+    StartRoutine(ReplayAfter(showPrintSeconds));
+}
 
 void StageLoop::OnStageStart() {
     if (inGameUI) inGameUI->AppearUI();

@@ -5,7 +5,7 @@
 
 // The camera moves of a stage, handed out as sequences for the book to play inside its own.
 class CameraEffecter : public pb::Component {
-public:
+  public:
     static inline CameraEffecter* instance = nullptr;
 
     pb::Transform* easelTrans = nullptr;
@@ -17,10 +17,10 @@ public:
     // A pause, then easel away and a wider view: delay + 0.85 s.
     pb::Sequence CompeleteAnim(float delay);
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     pb::Tween FieldOfView(float end, float duration);
 };

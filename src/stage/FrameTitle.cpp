@@ -15,7 +15,9 @@ void FrameTitle::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void FrameTitle::SetTitleName() { titleText->text = mainObj->TitleOf(StageManager::instance->curStageNum); }
+void FrameTitle::SetTitleName() {
+    titleText->text = mainObj->TitleOf(StageManager::instance->curStageNum);
+}
 
 void FrameTitle::MoveStageNumText(bool isAppear) {
     pb::Tweens::MoveZ(stageNumText->transform()->Parent(), isAppear ? 34.0f : 35.0f, 0.1f);

@@ -6,7 +6,7 @@ class devotherpic;
 
 // The stage's title and its number as "n / total", as 3D texts above the gallery's centre frame.
 class FrameTitle : public pb::Component {
-public:
+  public:
     static inline FrameTitle* instance = nullptr;
 
     devotherpic* mainObj = nullptr;
@@ -17,7 +17,7 @@ public:
     void MoveStageNumText(bool isAppear);
     void SetStageNumText();
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 };

@@ -7,7 +7,9 @@
 
 using pb::Tweens;
 
-void InGamePannel::Awake() { thisTrans = static_cast<pb::RectTransform*>(transform()); }
+void InGamePannel::Awake() {
+    thisTrans = static_cast<pb::RectTransform*>(transform());
+}
 
 void InGamePannel::OnClickFinish() {
     // During a stage's entrance no brush is in hand yet and the book cannot close.

@@ -7,7 +7,7 @@ class ReflectPrinter;
 
 // The panel with the done and change-brush buttons: anchored y 300 shown, -400 hidden.
 class InGamePannel : public pb::Component {
-public:
+  public:
     pb::Button* btnDone = nullptr;
     ReflectPrinter* mainObj = nullptr;
 
@@ -15,9 +15,9 @@ public:
     void OnClickChangeBrush();
     void AppearUI();
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     pb::RectTransform* thisTrans = nullptr;
 };

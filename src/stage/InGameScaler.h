@@ -3,9 +3,9 @@
 
 // Shrinks a user-interface element on screens taller than 1 : 2.
 class InGameScaler : public pb::Component {
-public:
+  public:
     float iPhoneXScale = 0.9f;
 
-protected:
+  protected:
     void Awake() override;
 };

@@ -73,14 +73,16 @@ void ReflectPrinter::PickBrush(int brushIdx) {
     glm::vec3 spot = oldBrush->transform()->Position();
     pb::Ref<BrushController> ref(newBrush);
     brushSwap = Tweens::NewSequence()
-        .Append(Tweens::Move(oldBrush->transform(), rack->GetBrushCasePos(oldIdx), 0.15f))
-        .Append(Tweens::Move(newBrush->transform(), spot, 0.15f))
-        .OnComplete([ref] {
-            if (ref) ref->SetEnabled(true);
-        });
+                    .Append(Tweens::Move(oldBrush->transform(), rack->GetBrushCasePos(oldIdx), 0.15f))
+                    .Append(Tweens::Move(newBrush->transform(), spot, 0.15f))
+                    .OnComplete([ref] {
+                        if (ref) ref->SetEnabled(true);
+                    });
 }
 
-void ReflectPrinter::ChangeBrush() { PickBrush(currentBrushIdx == 1 ? 0 : 1); }
+void ReflectPrinter::ChangeBrush() {
+    PickBrush(currentBrushIdx == 1 ? 0 : 1);
+}
 
 void ReflectPrinter::SetBrushColor(pb::Color _selColor) {
     if (currentBrush) currentBrush->GetComponent<BrushController>()->SetBrushColor(_selColor);
@@ -94,12 +96,15 @@ void ReflectPrinter::OnClckDone() {
 
     pb::Ref<BrushController> ref(returning);
     Tweens::NewSequence()
-        .Append(Tweens::Move(returning->transform(), BrushSelecter::instance->GetBrushCasePos(currentBrushIdx), 0.15f))
+        .Append(Tweens::Move(returning->transform(),
+                             BrushSelecter::instance->GetBrushCasePos(currentBrushIdx), 0.15f))
         .Append(Tweens::LocalMoveY(caseTrans, 22, 0.3f))
         .OnComplete([ref] {
             if (ref) ref->SetEnabled(false);
         });
-    Tweens::LocalRotate(printPageTrans, {0, -170, 0}, 0.75f).SetLink(this).OnComplete([this] { ShakeTween(); });
+    Tweens::LocalRotate(printPageTrans, {0, -170, 0}, 0.75f).SetLink(this).OnComplete([this] {
+        ShakeTween();
+    });
 
     HandOver("TutorialManager.KillTutorial()");
     if (StageManager::instance->curStageNum == 0) {
@@ -154,4 +159,6 @@ void ReflectPrinter::MergePic() {
         });
 }
 
-pb::TexturePtr ReflectPrinter::GetTexture() const { return drawPageRenderer->GetMaterial()->mainTexture; }
+pb::TexturePtr ReflectPrinter::GetTexture() const {
+    return drawPageRenderer->GetMaterial()->mainTexture;
+}

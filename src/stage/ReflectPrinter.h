@@ -11,9 +11,9 @@ class devotherpic;
 // The book on the easel: brings a stage in, hands brushes over, closes on done, is knocked and
 // opens with the painting printed mirrored on the facing page.
 class ReflectPrinter : public pb::Component {
-public:
-    pb::MaterialPtr printMat;                 // the blank print page
-    pb::Transform* caseTrans = nullptr;       // brush case: local y 8.5 in view, 22 away
+  public:
+    pb::MaterialPtr printMat;            // the blank print page
+    pb::Transform* caseTrans = nullptr;  // brush case: local y 8.5 in view, 22 away
     pb::MeshRenderer* drawPageRenderer = nullptr;
     pb::Transform* printPageTrans = nullptr;  // hinge: y 0 open, -170 closed, -179 knocked
     pb::Template fingerEffecter;              // tap prompt
@@ -36,11 +36,11 @@ public:
     // rack brush brushIdx (nothing when that one is in hand already).
     void PickBrush(int brushIdx);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     void ShakeTween();
     void MergePic();
 
@@ -51,6 +51,6 @@ private:
     bool isAppearFinger = false;
     pb::Sequence shakeAnim;
     pb::Sequence knockAnim;
-    pb::Tween brushToPage;  // the first brush of a stage going onto the page
-    pb::Sequence brushSwap; // the brushes trading places
+    pb::Tween brushToPage;   // the first brush of a stage going onto the page
+    pb::Sequence brushSwap;  // the brushes trading places
 };

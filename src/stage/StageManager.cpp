@@ -28,7 +28,8 @@ void StageManager::OnDestroy() {
 }
 
 void StageManager::LoadCustomTexutreAtFirst() {
-    for (int idx = 0; idx < curStageNum; ++idx) customTextureList.push_back(BexoUtil::LoadUserCustomTexture(idx));
+    for (int idx = 0; idx < curStageNum; ++idx)
+        customTextureList.push_back(BexoUtil::LoadUserCustomTexture(idx));
 }
 
 void StageManager::SetNextStageNum() {

@@ -8,7 +8,7 @@ class ReflectPrinter;
 
 // Owns the stage number: reads it at launch, starts stages, advances and stores it.
 class StageManager : public pb::Component {
-public:
+  public:
     static inline StageManager* instance = nullptr;
 
     int curStageNum = 0;
@@ -19,11 +19,11 @@ public:
     void SetNextStageNum();
     void OnClickStart();
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     void LoadCustomTexutreAtFirst();
     void RequireReview();
 

@@ -6,7 +6,9 @@
 #include "stage/HandOver.h"
 #include "stage/ReflectPrinter.h"
 
-void devotherpic::Awake() { reflectPrinter = gameObject()->GetComponent<ReflectPrinter>(); }
+void devotherpic::Awake() {
+    reflectPrinter = gameObject()->GetComponent<ReflectPrinter>();
+}
 
 int devotherpic::PageIndex(int stageNum) const {
     int n = int(freeDrawTestList.size());

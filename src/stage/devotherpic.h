@@ -8,7 +8,7 @@ class ReflectPrinter;
 
 // The stage catalogue on the book: shows the current stage's drawing page and hides the rest.
 class devotherpic : public pb::Component {
-public:
+  public:
     std::vector<pb::GameObject*> stageList;
     std::vector<std::string> stageName;
     std::vector<pb::GameObject*> testStageList;
@@ -24,10 +24,10 @@ public:
     int PageIndex(int stageNum) const;
     const std::string& TitleOf(int stageNum) const;
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     int idx = 0;
     ReflectPrinter* reflectPrinter = nullptr;
 };

@@ -15,12 +15,12 @@ std::vector<std::string> events;
 
 // Records every hook as "<tag>.<hook>".
 class Recorder : public pb::Component {
-public:
+  public:
     explicit Recorder(std::string tag) : tag(std::move(tag)) {}
     std::string tag;
     bool hideSelfOnAwake = false;
 
-protected:
+  protected:
     void Awake() override {
         events.push_back(tag + ".Awake");
         if (hideSelfOnAwake) gameObject()->SetActive(false);
@@ -35,7 +35,7 @@ protected:
 using Events = std::vector<std::string>;
 
 class Lifecycle : public pbtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         events.clear();
@@ -45,14 +45,15 @@ protected:
 
 TEST_F(Lifecycle, SceneActivationCreatesThenEnablesEachComponentInSceneOrder) {
     pb::Engine::Get().Scenes().Register({"built", nullptr, [](pb::Scene& s, std::shared_ptr<void>) {
-        auto* a = s.CreateObject("a");
-        a->AddComponent<Recorder>("a1");
-        a->AddComponent<Recorder>("a2");
-        s.CreateObject("b")->AddComponent<Recorder>("b");
-        events.push_back("built");
-    }});
+                                             auto* a = s.CreateObject("a");
+                                             a->AddComponent<Recorder>("a1");
+                                             a->AddComponent<Recorder>("a2");
+                                             s.CreateObject("b")->AddComponent<Recorder>("b");
+                                             events.push_back("built");
+                                         }});
     pb::Engine::Get().Scenes().LoadScene("built");
-    EXPECT_EQ(Take(), (Events{"built", "a1.Awake", "a1.OnEnable", "a2.Awake", "a2.OnEnable", "b.Awake", "b.OnEnable"}));
+    EXPECT_EQ(Take(), (Events{"built", "a1.Awake", "a1.OnEnable", "a2.Awake", "a2.OnEnable", "b.Awake",
+                              "b.OnEnable"}));
     Frames(1);
     EXPECT_EQ(Take(), (Events{"a1.Start", "a2.Start", "b.Start", "a1.Update", "a2.Update", "b.Update"}));
     Frames(1);
@@ -128,7 +129,8 @@ TEST_F(Lifecycle, DestroyMarksDuringTheFrameAndFreesAfterIt) {
     Frames(1);
     Events e = Take();
     EXPECT_FALSE(ref.IsValid());
-    EXPECT_EQ(e, (Events{"p.Update", "c.Update", "p.OnDisable", "p.OnDestroy", "c.OnDisable", "c.OnDestroy"}));
+    EXPECT_EQ(e,
+              (Events{"p.Update", "c.Update", "p.OnDisable", "p.OnDestroy", "c.OnDisable", "c.OnDestroy"}));
     EXPECT_EQ(scene->FindObject("c"), nullptr);
 }
 

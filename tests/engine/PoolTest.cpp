@@ -7,7 +7,7 @@
 namespace {
 
 struct Pop : pb::Component {
-    int value = 0;       // designer data, set by the template before Awake
+    int value = 0;  // designer data, set by the template before Awake
     int awakeValue = -1;
     int enables = 0;
     void Awake() override { awakeValue = value; }

@@ -28,7 +28,7 @@ pb::Routine Wait(Owner* o, pb::WaitAwaiter wait, std::string tag) {
 }
 
 class Routines : public pbtest::EngineTest {
-protected:
+  protected:
     Owner* owner = nullptr;
     void SetUp() override {
         EngineTest::SetUp();
@@ -107,7 +107,8 @@ TEST_F(Routines, StoppedByDeactivationAndDestructionButNotByDisabling) {
     const Case cases[] = {
         {"disable component", [](Owner* o) { o->SetEnabled(false); }, true},
         {"deactivate object", [](Owner* o) { o->gameObject()->SetActive(false); }, false},
-        {"deactivate parent", [](Owner* o) { o->transform()->Parent()->gameObject()->SetActive(false); }, false},
+        {"deactivate parent", [](Owner* o) { o->transform()->Parent()->gameObject()->SetActive(false); },
+         false},
         {"destroy object", [](Owner* o) { pb::Destroy(o->gameObject()); }, false},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/GameSceneFixture.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "platform/engine/GameObject.h"
@@ -7,16 +8,17 @@
 #include "platform/pool/Pool.h"
 #include "platform/remote/RemoteSettings.h"
 #include "platform/render/ParticleSystem.h"
+#include "scene/AutoPlayer.h"
 #include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
-#include "game/GameSceneFixture.h"
-#include "scene/AutoPlayer.h"
 
 namespace {
 
 class Brush : public pbtest::GameSceneTest {
-protected:
-    BrushController* InHand() { return BrushSelecter::instance->GetBrush(StageManager::instance->mainObj->CurrentBrushIdx()); }
+  protected:
+    BrushController* InHand() {
+        return BrushSelecter::instance->GetBrush(StageManager::instance->mainObj->CurrentBrushIdx());
+    }
     void LaunchAndWait() {
         Launch();
         ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return InHand()->IsActiveAndEnabled(); }, 120));
@@ -32,7 +34,8 @@ protected:
     }
     static int ActiveBursts(pb::Scene* s) {
         int n = 0;
-        for (auto* ps : s->FindComponents<pb::ParticleSystem>()) n += ps->gameObject()->name == "PaintParticle";
+        for (auto* ps : s->FindComponents<pb::ParticleSystem>())
+            n += ps->gameObject()->name == "PaintParticle";
         return n;
     }
     static constexpr glm::vec2 kOnPage{540, 1150};  // middle of the screen, clear of the buttons
@@ -152,7 +155,8 @@ TEST_F(Brush, JumpVariantLandsAboveTheFingerOnlyAfterTheServiceCompleted) {
     glm::vec3 start = InHand()->transform()->Position();
     pb::Input::PushFingerDown(0, kOnPage);
     Frames(1);
-    EXPECT_LT(glm::distance(InHand()->transform()->Position(), start), 1e-5f);  // before the first completion: no jump
+    EXPECT_LT(glm::distance(InHand()->transform()->Position(), start),
+              1e-5f);  // before the first completion: no jump
     pb::Input::PushFingerUp(0, kOnPage);
     Frames(1);
 

@@ -16,7 +16,8 @@ TEST(GameData, ReadsStagesBrushesAndSounds) {
         effect_radius = 2.0
         [sounds]
         book = "sounds/book.wav"
-    )", "/assets");
+    )",
+                                 "/assets");
     ASSERT_EQ(d.stages.size(), 1u);
     EXPECT_EQ(d.stages[0].title, "Heart");
     EXPECT_EQ(d.AssetPath(d.stages[0].page), "/assets/pages/a.png");
@@ -38,5 +39,6 @@ TEST(GameData, MalformedTextLogsOneLineAndKeepsDefaults) {
 TEST(GameData, ShippedDataHasACatalogueAndAllSounds) {
     GameData d = GameData::Load(GameData::FindAssetsDir());
     EXPECT_GE(d.stages.size(), 12u);
-    for (const char* name : {"brush", "clear", "clap", "btn", "book"}) EXPECT_EQ(d.sounds.count(name), 1u) << name;
+    for (const char* name : {"brush", "clear", "clap", "btn", "book"})
+        EXPECT_EQ(d.sounds.count(name), 1u) << name;
 }

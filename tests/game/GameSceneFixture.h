@@ -10,8 +10,8 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Storage.h"
-#include "platform/render/Camera.h"
 #include "platform/remote/RemoteSettings.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "scene/GameScene.h"
 
@@ -19,7 +19,7 @@ namespace pbtest {
 
 // The real game scene, built headless on a fresh in-memory store, played through scripted fingers.
 class GameSceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pb::Log::SetQuiet(true);
         pb::Engine::Get().Reset();
@@ -29,7 +29,8 @@ protected:
         haptics = std::make_unique<pb::RecordingHaptics>();
         pb::Haptics::SetCurrent(haptics.get());
         played.clear();
-        playedConnection = pb::Audio::Played().Connect([this](const pb::PlayedSound& p) { played.push_back(p.clip); });
+        playedConnection =
+            pb::Audio::Played().Connect([this](const pb::PlayedSound& p) { played.push_back(p.clip); });
     }
     void TearDown() override {
         pb::Engine::Get().Reset();
@@ -45,8 +46,8 @@ protected:
     // Builds and activates the game scene, then runs its first frame.
     void Launch() {
         auto& scenes = pb::Engine::Get().Scenes();
-        scenes.Register({"GameTest", nullptr,
-                         [](pb::Scene& s, std::shared_ptr<void>) { BuildGameScene(s, Assets()); }});
+        scenes.Register(
+            {"GameTest", nullptr, [](pb::Scene& s, std::shared_ptr<void>) { BuildGameScene(s, Assets()); }});
         scene = scenes.LoadScene("GameTest");
         Frames(1);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/GameSceneFixture.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "painting/FingerEffecter.h"
@@ -17,14 +18,13 @@
 #include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
 #include "stage/devotherpic.h"
-#include "game/GameSceneFixture.h"
 
 namespace {
 
 using pbtest::GameSceneTest;
 
 class StageFlow : public GameSceneTest {
-protected:
+  protected:
     ReflectPrinter* Book() { return StageManager::instance->mainObj; }
     BrushController* Brush(int i) { return BrushSelecter::instance->GetBrush(i); }
     void WaitForBrush() {
@@ -105,7 +105,8 @@ TEST_F(StageFlow, ChangeBrushSwapsIntoTheSameSpotAndAlternates) {
         Frames(3);
         EXPECT_EQ(Book()->CurrentBrushIdx(), expected);
         EXPECT_LT(glm::distance(Brush(expected)->transform()->Position(), spot), 1e-3f);
-        EXPECT_LT(glm::distance(Brush(other)->transform()->Position(), BrushSelecter::instance->GetBrushCasePos(other)),
+        EXPECT_LT(glm::distance(Brush(other)->transform()->Position(),
+                                BrushSelecter::instance->GetBrushCasePos(other)),
                   1e-3f);
         EXPECT_TRUE(Brush(expected)->IsActiveAndEnabled());
         EXPECT_FALSE(Brush(other)->Enabled());
@@ -130,7 +131,8 @@ TEST_F(StageFlow, AChangeWhileBrushesAreMovingIsIgnoredAndDoneWaitsForTheSwap) {
     EXPECT_EQ(Book()->CurrentBrushIdx(), 0);
     EXPECT_TRUE(Brush(0)->IsActiveAndEnabled());
     EXPECT_FALSE(Brush(1)->Enabled());
-    EXPECT_LT(glm::distance(Brush(1)->transform()->Position(), BrushSelecter::instance->GetBrushCasePos(1)), 1e-3f);
+    EXPECT_LT(glm::distance(Brush(1)->transform()->Position(), BrushSelecter::instance->GetBrushCasePos(1)),
+              1e-3f);
     EXPECT_NEAR(HingeY(), 0, 1e-3);
 }
 
@@ -183,7 +185,7 @@ TEST_F(StageFlow, DoneThenThreeTapsKnocksTwiceAndPrintsTheVeryTextureMirrored) {
     EXPECT_EQ(print->SharedMaterial()->mainTexture, Book()->GetTexture());
     EXPECT_EQ(print->transform()->LocalScale(), glm::vec3(-0.2f, 8.5f, 5.5f));
     EXPECT_EQ(haptics->selections - ticksBefore, 3);
-    EXPECT_EQ(played.size(), 2u);  // the third tap plays no sound
+    EXPECT_EQ(played.size(), 2u);                                // the third tap plays no sound
     EXPECT_EQ(scene->FindComponent<FingerEffecter>(), nullptr);  // despawned
 
     // Open 0.75 s, slides 0.2 + 0.5 s, camera 0.3 + 0.35 + 0.5 s: the hand-over 2.6 s after the tap.
@@ -228,7 +230,8 @@ TEST_F(StageFlow, ClosedBookWigglesEveryThreePointThreeSecondsAndAKnockRestartsT
     Launch();
     WaitForBrush();
     Click("BtnDone");
-    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return scene->FindComponent<FingerEffecter>() != nullptr; }, 120));
+    ASSERT_TRUE(
+        pb::Engine::Get().RunUntil([&] { return scene->FindComponent<FingerEffecter>() != nullptr; }, 120));
     auto tilt = [&] {
         float z = Book()->transform()->LocalEulerAngles().z;
         return z > 180 ? z - 360 : z;

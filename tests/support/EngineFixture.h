@@ -11,7 +11,7 @@ namespace pbtest {
 
 // A fresh engine with one empty, active scene for every test.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pb::Log::SetQuiet(true);
         pb::Engine::Get().Reset();

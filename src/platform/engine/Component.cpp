@@ -6,7 +6,9 @@
 
 namespace pb {
 
-Transform* Component::transform() const { return owner ? owner->transform() : nullptr; }
+Transform* Component::transform() const {
+    return owner ? owner->transform() : nullptr;
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled && !destroyed && owner && owner->ActiveInHierarchy();
@@ -59,6 +61,8 @@ void Component::StopRoutine(RoutineHandle& handle) {
     handle = {};
 }
 
-void Component::StopAllRoutines() { RoutineScheduler::Get().StopAllOwnedBy(this); }
+void Component::StopAllRoutines() {
+    RoutineScheduler::Get().StopAllOwnedBy(this);
+}
 
 }  // namespace pb

@@ -19,7 +19,7 @@ struct RoutineHandle;
 //   OnDisable  each time it stops being enabled and active
 //   OnDestroy  once, when it or its object is destroyed (only if Awake ran)
 class Component : public Referenced {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -39,7 +39,7 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -47,7 +47,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;

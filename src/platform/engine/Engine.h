@@ -20,7 +20,7 @@ enum class FramePhase { PlatformEvents, Fingers, Routines, Tweens, PoolReturns, 
 
 // A service that runs in one phase of every frame.
 class FrameSystem {
-public:
+  public:
     virtual ~FrameSystem() = default;
     virtual void RunPhase() = 0;
     // Drops all state: the engine is being reset (tests build many scenes in one process).
@@ -28,7 +28,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     static Engine& Get();
 
     SceneManager& Scenes() { return scenes; }
@@ -64,7 +64,7 @@ public:
 
     bool InFrame() const { return inFrame; }
 
-private:
+  private:
     Engine();
     void RunSystems(FramePhase phase);
     void RunComponentUpdates();

@@ -9,7 +9,8 @@
 
 namespace pb {
 
-GameObject::GameObject(Scene* scene, std::string name, bool rectTransform) : name(std::move(name)), scene(scene) {
+GameObject::GameObject(Scene* scene, std::string name, bool rectTransform)
+    : name(std::move(name)), scene(scene) {
     std::unique_ptr<Component> t;
     if (rectTransform)
         t = std::make_unique<RectTransform>();

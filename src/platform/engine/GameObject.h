@@ -13,7 +13,7 @@ class Scene;
 
 // A named scene object: a transform, child objects and components. Its scene owns it.
 class GameObject : public Referenced {
-public:
+  public:
     ~GameObject() override;
 
     std::string name;
@@ -68,7 +68,7 @@ public:
     // An active object anywhere in the loaded scenes with that name, or nullptr.
     static GameObject* Find(const std::string& name);
 
-private:
+  private:
     friend class Scene;
     friend class SceneManager;
     friend class Transform;

@@ -18,7 +18,7 @@ class Referenced;
 
 // Main-thread registry of everything that tweens, routines, callbacks and events point at.
 class HandleRegistry {
-public:
+  public:
     static HandleId Register(Referenced* object);
     static void Release(HandleId id);
     static Referenced* Resolve(HandleId id) {
@@ -28,7 +28,7 @@ public:
     }
     static size_t LiveCount() { return live; }
 
-private:
+  private:
     struct Slot {
         Referenced* object;
         uint32_t generation;
@@ -40,7 +40,7 @@ private:
 
 // Base of anything reachable through a Ref: registers on construction, releases on destruction.
 class Referenced {
-public:
+  public:
     Referenced() : handleId(HandleRegistry::Register(this)) {}
     virtual ~Referenced() { HandleRegistry::Release(handleId); }
     Referenced(const Referenced&) = delete;
@@ -48,14 +48,14 @@ public:
 
     HandleId Handle() const { return handleId; }
 
-private:
+  private:
     HandleId handleId;
 };
 
 // A weak, checked reference. Get() returns nullptr once the target is gone.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const T* target) : id(target ? target->Handle() : HandleId{}) {}
@@ -83,7 +83,7 @@ public:
         return Ref<U>(dynamic_cast<U*>(Get()));
     }
 
-private:
+  private:
     HandleId id;
 };
 

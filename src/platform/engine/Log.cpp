@@ -24,7 +24,8 @@ LogState& State() {
 void Write(std::string_view prefix, std::string_view line) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (!s.quiet) std::fprintf(stderr, "%.*s%.*s\n", int(prefix.size()), prefix.data(), int(line.size()), line.data());
+    if (!s.quiet)
+        std::fprintf(stderr, "%.*s%.*s\n", int(prefix.size()), prefix.data(), int(line.size()), line.data());
     if (s.file) {
         std::fprintf(s.file, "%.*s%.*s\n", int(prefix.size()), prefix.data(), int(line.size()), line.data());
         std::fflush(s.file);
@@ -36,9 +37,15 @@ void Write(std::string_view prefix, std::string_view line) {
 
 }  // namespace
 
-void Log::Info(std::string_view line) { Write("", line); }
-void Log::Warning(std::string_view line) { Write("warning: ", line); }
-void Log::Error(std::string_view line) { Write("error: ", line); }
+void Log::Info(std::string_view line) {
+    Write("", line);
+}
+void Log::Warning(std::string_view line) {
+    Write("warning: ", line);
+}
+void Log::Error(std::string_view line) {
+    Write("error: ", line);
+}
 
 bool Log::OpenFile(const std::string& path) {
     std::lock_guard lock(State().mutex);
@@ -53,7 +60,9 @@ void Log::CloseFile() {
     State().file = nullptr;
 }
 
-void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
+void Log::SetQuiet(bool quiet) {
+    State().quiet = quiet;
+}
 
 int Log::AddSink(Sink sink) {
     std::lock_guard lock(State().mutex);
@@ -71,7 +80,9 @@ LogCapture::LogCapture() {
     sinkId = Log::AddSink([this](std::string_view line) { lines.emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(sinkId); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sinkId);
+}
 
 bool LogCapture::Contains(std::string_view text) const {
     for (auto& l : lines)

@@ -9,7 +9,7 @@ namespace pb {
 // The engine's log: every line goes to stderr and, once opened, to a log file.
 // Tests capture lines with LogCapture.
 class Log {
-public:
+  public:
     static void Info(std::string_view line);
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
@@ -27,7 +27,7 @@ public:
 
 // Collects every log line written while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -38,7 +38,7 @@ public:
     int Count(std::string_view exactLine) const;  // lines equal to exactLine
     void Clear() { lines.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines;
     int sinkId;
 };

@@ -6,7 +6,7 @@ namespace pb {
 
 // Seedable uniform random numbers for the game.
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed) { Engine().seed(seed); }
     // An integer in [min, maxExclusive); min when the range is empty.
     static int Range(int min, int maxExclusive);
@@ -15,7 +15,7 @@ public:
     // A float in [0, 1], both ends included.
     static float Value();
 
-private:
+  private:
     static std::mt19937_64& Engine();
 };
 

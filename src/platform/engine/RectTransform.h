@@ -8,7 +8,7 @@ namespace pb {
 // The transform of a user-interface object: a rectangle placed relative to its parent's rectangle.
 // Anchors and pivot are fractions of the parent's and own rectangle; offsets are canvas units.
 class RectTransform : public Transform {
-public:
+  public:
     glm::vec2 anchorMin{0.5f, 0.5f};
     glm::vec2 anchorMax{0.5f, 0.5f};
     glm::vec2 pivot{0.5f, 0.5f};
@@ -17,7 +17,8 @@ public:
 
     // The rectangle in the parent rectangle's space, given that rectangle's size.
     // Returns the lower-left corner (relative to the parent's pivot) and the size.
-    void ComputeRect(glm::vec2 parentSize, glm::vec2 parentPivot, glm::vec2& outMin, glm::vec2& outSize) const;
+    void ComputeRect(glm::vec2 parentSize, glm::vec2 parentPivot, glm::vec2& outMin,
+                     glm::vec2& outSize) const;
 };
 
 }  // namespace pb

@@ -12,7 +12,7 @@ namespace pb {
 namespace {
 // Absorbs float steps of the fixed clock: 30 steps of 1/60 s are a 0.5 s wait.
 constexpr double kTimeEpsilon = 1e-4;
-}
+}  // namespace
 
 void Routine::promise_type::unhandled_exception() {
     Log::Error("routine ended by an exception");
@@ -47,7 +47,9 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
     if (kind == WaitKind::Realtime) s->until = Time::RealTime() + seconds;
 }
 
-bool RoutineHandle::IsValid() const { return id != 0 && RoutineScheduler::Get().IsRunning(*this); }
+bool RoutineHandle::IsValid() const {
+    return id != 0 && RoutineScheduler::Get().IsRunning(*this);
+}
 
 RoutineScheduler& RoutineScheduler::Get() {
     static RoutineScheduler* scheduler = [] {
@@ -93,8 +95,8 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 size_t RoutineScheduler::Count() const {
-    return size_t(std::count_if(routines.begin(), routines.end(),
-                                [](auto& r) { return !r->finished && !r->stopped; }));
+    return size_t(
+        std::count_if(routines.begin(), routines.end(), [](auto& r) { return !r->finished && !r->stopped; }));
 }
 
 void RoutineScheduler::Kill(RoutineState& s) {
@@ -128,10 +130,13 @@ void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
 bool RoutineScheduler::Ready(const RoutineState& s) {
     if (Time::FrameCount() <= s.waitFrame) return false;  // never in the frame the wait began
     switch (s.wait) {
-        case WaitKind::Scaled: return Time::Now() + kTimeEpsilon >= s.until;
-        case WaitKind::Realtime: return Time::RealTime() + kTimeEpsilon >= s.until;
+        case WaitKind::Scaled:
+            return Time::Now() + kTimeEpsilon >= s.until;
+        case WaitKind::Realtime:
+            return Time::RealTime() + kTimeEpsilon >= s.until;
         case WaitKind::Frame:
-        case WaitKind::None: return true;
+        case WaitKind::None:
+            return true;
     }
     return true;
 }

@@ -15,7 +15,7 @@ struct RoutineState;
 //   Routine Blink() { co_await WaitSeconds(0.5f); ...; co_await Other(); }
 // Started through Component::StartRoutine, whose call runs the first step at once.
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -55,7 +55,7 @@ public:
 
     Handle Release() { return std::exchange(handle, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : handle(h) {}
     Handle handle;
 };
@@ -78,11 +78,17 @@ struct WaitAwaiter {
 };
 
 // Waits for seconds of scaled time: stands still while the time scale is 0.
-inline WaitAwaiter WaitSeconds(double seconds) { return {WaitKind::Scaled, seconds}; }
+inline WaitAwaiter WaitSeconds(double seconds) {
+    return {WaitKind::Scaled, seconds};
+}
 // Waits for seconds of real time, whatever the time scale.
-inline WaitAwaiter WaitRealtime(double seconds) { return {WaitKind::Realtime, seconds}; }
+inline WaitAwaiter WaitRealtime(double seconds) {
+    return {WaitKind::Realtime, seconds};
+}
 // Resumes in the next frame.
-inline WaitAwaiter NextFrame() { return {WaitKind::Frame, 0}; }
+inline WaitAwaiter NextFrame() {
+    return {WaitKind::Frame, 0};
+}
 
 struct RoutineState {
     uint64_t id = 0;
@@ -99,7 +105,7 @@ struct RoutineState {
 
 // Runs every started routine in the frame's routine phase.
 class RoutineScheduler : public FrameSystem {
-public:
+  public:
     static RoutineScheduler& Get();
 
     RoutineHandle Start(Component* owner, Routine routine);
@@ -111,7 +117,7 @@ public:
     void RunPhase() override;
     void OnEngineReset() override;
 
-private:
+  private:
     RoutineScheduler() = default;
     RoutineState* Find(uint64_t id) const;
     static bool Ready(const RoutineState& s);

@@ -39,7 +39,8 @@ GameObject* Scene::CreateUiObject(std::string objectName, Transform* parent) {
 
 GameObject* Scene::FindObject(const std::string& objectName, bool includeInactive) const {
     for (auto& o : objects)
-        if (o->name == objectName && !o->destroying && (includeInactive || o->ActiveInHierarchy())) return o.get();
+        if (o->name == objectName && !o->destroying && (includeInactive || o->ActiveInHierarchy()))
+            return o.get();
     return nullptr;
 }
 
@@ -96,9 +97,13 @@ void Scene::MoveSubtreeTo(GameObject* root, Scene& target) {
 
 // ---------------------------------------------------------------------------
 
-SceneManager::SceneManager() : persistent(std::make_unique<Scene>("DontDestroyOnLoad")) { persistent->activated = true; }
+SceneManager::SceneManager() : persistent(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    persistent->activated = true;
+}
 
-SceneManager::~SceneManager() { UnloadAll(); }
+SceneManager::~SceneManager() {
+    UnloadAll();
+}
 
 void SceneManager::Register(SceneDefinition definition) {
     std::string key = definition.name;

@@ -14,7 +14,7 @@ namespace pb {
 // A set of scene objects. A scene is built first, then activated: activation creates and enables
 // the components of its active objects in scene order.
 class Scene {
-public:
+  public:
     explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -48,7 +48,7 @@ public:
     // Runs Awake/OnEnable of every active object's components, in scene order.
     void Activate();
 
-private:
+  private:
     friend class GameObject;
     friend void Destroy(GameObject*);
     friend class SceneManager;
@@ -75,13 +75,13 @@ struct SceneDefinition {
 
 // The progress of an asynchronous scene load.
 class AsyncOperation {
-public:
+  public:
     bool allowSceneActivation = true;
     bool IsDone() const { return done; }
     // 0.9 once the assets are ready and activation is held, 1 when done.
     float Progress() const { return done ? 1.0f : (loaded ? 0.9f : 0.0f); }
 
-private:
+  private:
     friend class SceneManager;
     std::string sceneName;
     std::thread worker;
@@ -91,7 +91,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     SceneManager();
     ~SceneManager();
 
@@ -119,7 +119,7 @@ public:
     // Every loaded scene: the persistent one first.
     std::vector<Scene*> LoadedScenes() const;
 
-private:
+  private:
     void Replace(std::unique_ptr<Scene> next);
 
     std::map<std::string, SceneDefinition> definitions;

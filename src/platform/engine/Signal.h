@@ -8,7 +8,7 @@ namespace pb {
 
 // A subscription; move-only. Destroying it (with its subscriber) disconnects.
 class Connection {
-public:
+  public:
     Connection() = default;
     explicit Connection(std::function<void()> disconnect) : disconnect(std::move(disconnect)) {}
     Connection(Connection&& o) noexcept : disconnect(std::exchange(o.disconnect, nullptr)) {}
@@ -28,14 +28,14 @@ public:
     }
     bool Connected() const { return bool(disconnect); }
 
-private:
+  private:
     std::function<void()> disconnect;
 };
 
 // An event with any number of listeners. Listeners may connect or disconnect while it is emitted.
 template <class... Args>
 class Signal {
-public:
+  public:
     Signal() : slots(std::make_shared<std::vector<Entry>>()) {}
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
@@ -69,7 +69,7 @@ public:
         return n;
     }
 
-private:
+  private:
     struct Entry {
         int id;
         std::shared_ptr<std::function<void(Args...)>> fn;

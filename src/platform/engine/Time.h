@@ -5,13 +5,13 @@ namespace pb {
 
 // Frame time. Scaled time stands still at time scale 0; real time never does.
 class Time {
-public:
+  public:
     static float DeltaTime() { return deltaTime; }
     static float UnscaledDeltaTime() { return unscaledDeltaTime; }
     static float TimeScale() { return timeScale; }
     static void SetTimeScale(float scale) { timeScale = scale < 0 ? 0 : scale; }
-    static double Now() { return now; }              // scaled seconds since start
-    static double RealTime() { return realTime; }    // unscaled seconds since start
+    static double Now() { return now; }            // scaled seconds since start
+    static double RealTime() { return realTime; }  // unscaled seconds since start
     static int64_t FrameCount() { return frameCount; }
     static int TargetFrameRate() { return targetFrameRate; }
     static void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
@@ -23,7 +23,7 @@ public:
     static void BeginFrame(double realDelta);
     static void Reset();
 
-private:
+  private:
     static inline float deltaTime = 0;
     static inline float unscaledDeltaTime = 0;
     static inline float timeScale = 1;

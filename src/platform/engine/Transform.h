@@ -12,7 +12,7 @@ namespace pb {
 // Position, rotation and scale relative to the parent. Left-handed: +x right, +y up, +z away
 // from the camera. Euler angles are degrees applied z first, then x, then y.
 class Transform : public Component {
-public:
+  public:
     ~Transform() override;
 
     glm::vec3 LocalPosition() const { return localPosition; }
@@ -56,7 +56,7 @@ public:
     static glm::quat EulerToQuat(glm::vec3 degrees);
     static glm::vec3 QuatToEuler(glm::quat q);  // each angle in [0, 360)
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     void DetachFromParent();

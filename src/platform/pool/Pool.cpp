@@ -52,7 +52,8 @@ GameObject* Pool::Spawn(const Template& tmpl, Transform* parent) {
     o->SetActive(false);
     tmpl.build(*o);
     Transform* t = o->transform();
-    copies.push_back({Ref<GameObject>(o), tmpl.name, t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
+    copies.push_back(
+        {Ref<GameObject>(o), tmpl.name, t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
     o->SetActive(true);
     return o;
 }
@@ -68,7 +69,8 @@ void Pool::ReturnNow(Copy& copy) {
 void Pool::Despawn(GameObject* object, float delay) {
     Copy* c = FindCopy(object);
     if (!c) {
-        Log::Warning("pool: " + (object ? object->name : std::string("null")) + " was not spawned by the pool");
+        Log::Warning("pool: " + (object ? object->name : std::string("null")) +
+                     " was not spawned by the pool");
         return;
     }
     if (delay <= 0) {

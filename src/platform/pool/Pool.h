@@ -22,7 +22,7 @@ struct Template {
 
 // Spawns copies of templates, reusing returned ones.
 class Pool : public FrameSystem {
-public:
+  public:
     static Pool& Get();
 
     // A copy of the template under parent (none: the active scene's root), activated, so its
@@ -36,7 +36,7 @@ public:
     void RunPhase() override;  // delayed returns
     void OnEngineReset() override;
 
-private:
+  private:
     Pool() = default;
     struct Copy {
         Ref<GameObject> object;

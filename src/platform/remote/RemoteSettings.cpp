@@ -22,9 +22,13 @@ T Parse(const std::map<std::string, std::string>& values, const std::string& key
 }
 }  // namespace
 
-int RemoteSettings::GetInt(const std::string& key, int fallback) const { return Parse(values, key, fallback); }
+int RemoteSettings::GetInt(const std::string& key, int fallback) const {
+    return Parse(values, key, fallback);
+}
 
-float RemoteSettings::GetFloat(const std::string& key, float fallback) const { return Parse(values, key, fallback); }
+float RemoteSettings::GetFloat(const std::string& key, float fallback) const {
+    return Parse(values, key, fallback);
+}
 
 void RemoteSettings::Complete(std::map<std::string, std::string> newValues, bool fromServer, int response) {
     bool changed = newValues != values;

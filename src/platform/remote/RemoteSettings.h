@@ -9,7 +9,7 @@ namespace pb {
 // The remote tuning values: typed reads with fallbacks, and an event raised each time a fetch
 // completes (from the server or not, changed or not, with the response code).
 class RemoteSettings {
-public:
+  public:
     static RemoteSettings& Get();
 
     Signal<bool, bool, int> onCompleted;  // wasUpdatedFromServer, settingsChanged, serverResponse
@@ -22,7 +22,7 @@ public:
     void Complete(std::map<std::string, std::string> newValues, bool fromServer, int response);
     void Clear() { values.clear(); }
 
-private:
+  private:
     std::map<std::string, std::string> values;
 };
 

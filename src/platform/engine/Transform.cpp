@@ -24,11 +24,28 @@ glm::mat4 Transform::LocalToWorldMatrix() const {
 }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
-    return glm::vec3(LocalToWorldMatrix() * glm::vec4(local, 1));
+    // Scale, turn and move through each level; cheaper than building the matrix chain.
+    glm::vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent) p = t->localPosition + t->localRotation * (t->localScale * p);
+    return p;
 }
 
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(WorldToLocalMatrix() * glm::vec4(world, 1));
+    // Undo each level from the root down. A zero scale has no inverse: that axis is left as is.
+    const Transform* chain[32];
+    int n = 0;
+    for (const Transform* t = this; t; t = t->parent) {
+        if (n == 32) return glm::vec3(WorldToLocalMatrix() * glm::vec4(world, 1));
+        chain[n++] = t;
+    }
+    glm::vec3 p = world;
+    while (n-- > 0) {
+        const Transform* t = chain[n];
+        p = glm::inverse(t->localRotation) * (p - t->localPosition);
+        for (int i = 0; i < 3; ++i)
+            if (t->localScale[i] != 0) p[i] /= t->localScale[i];
+    }
+    return p;
 }
 
 glm::vec3 Transform::Position() const {

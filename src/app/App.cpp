@@ -178,6 +178,13 @@ bool App::OpenOutput() {
     if (options.size.x > 0) wo.width = options.size.x, wo.height = options.size.y;
     auto window = pb::Window::Open(wo);
     if (!window) return false;
+    // Without a display SDL quietly falls back to drivers that show nothing: a game nobody can see
+    // would run forever. Only an explicit choice of such a driver is honoured.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        pb::Log::Error("no display to open the window on; run with --headless (and --autoplay N) instead");
+        return false;
+    }
     pb::Window* raw = window.get();
     vsync = window->VsyncOn();
     pb::RenderSystem::Get().SetBackend(std::make_unique<pb::GlBackend>(std::move(window)));

@@ -186,6 +186,42 @@ TEST_F(Lifecycle, PauseAndQuitReachEnabledComponents) {
     EXPECT_EQ(app->seen, (std::vector<std::string>{"pause", "resume", "quit"}));
 }
 
+TEST_F(Lifecycle, ARootMovedToSurviveLoadsDuringActivationSkipsNoOtherRoot) {
+    struct Keeper : pb::Component {
+        void Awake() override {
+            events.push_back("keeper.Awake");
+            pb::Engine::Get().Scenes().DontDestroyOnLoad(gameObject());
+        }
+    };
+    pb::Engine::Get().Scenes().Register({"roots", nullptr, [](pb::Scene& s, std::shared_ptr<void>) {
+                                             s.CreateObject("a")->AddComponent<Keeper>();
+                                             s.CreateObject("b")->AddComponent<Recorder>("b");
+                                             s.CreateObject("c")->AddComponent<Recorder>("c");
+                                         }});
+    pb::Engine::Get().Scenes().LoadScene("roots");
+    EXPECT_EQ(Take(), (Events{"keeper.Awake", "b.Awake", "b.OnEnable", "c.Awake", "c.OnEnable"}));
+}
+
+TEST_F(Lifecycle, AChildAddedAfterItsParentWasDestroyedGoesWithIt) {
+    auto* parent = scene->CreateObject("p");
+    pb::Destroy(parent);
+    pb::Ref<pb::GameObject> late(scene->CreateObject("late", parent->transform()));
+    Frames(1);
+    EXPECT_FALSE(late.IsValid());
+}
+
+TEST_F(Lifecycle, FarewellHooksThatCreateObjectsDoNotUpsetAnUnload) {
+    struct Litterer : pb::Component {
+        void OnDestroy() override {
+            for (int i = 0; i < 64; ++i)
+                gameObject()->GetScene()->CreateObject("late")->AddComponent<Recorder>("late");
+        }
+    };
+    scene->CreateObject("l")->AddComponent<Litterer>();
+    pb::Engine::Get().Scenes().CreateScene("next");
+    for (auto& e : Take()) EXPECT_EQ(e.rfind("late.Awake", 0), std::string::npos) << e;
+}
+
 TEST(Handles, StaleReferenceResolvesToNothingEvenWhenTheSlotIsReused) {
     pb::Engine::Get().Reset();
     pb::Scene* s = pb::Engine::Get().Scenes().CreateScene("h");

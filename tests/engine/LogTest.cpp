@@ -14,3 +14,4 @@ TEST(Log, CaptureSeesEveryLineUntilItEnds) {
     EXPECT_EQ(outer.Count("==pause"), 1);
     EXPECT_TRUE(outer.Contains("after"));
 }
+

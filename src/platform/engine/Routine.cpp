@@ -64,9 +64,9 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     auto state = std::make_unique<RoutineState>();
     state->id = nextId++;
     state->owner = owner;
-    if (owner) ++owner->routineCount;
     state->root = routine.Release();
     if (!state->root) return {};
+    if (owner) ++owner->routineCount;
     state->leaf = state->root;
     state->root.promise().state = state.get();
     RoutineState* s = state.get();

@@ -11,10 +11,14 @@ namespace pb {
 Scene::Scene(std::string name) : name(std::move(name)) {}
 
 Scene::~Scene() {
-    for (auto& o : objects) o->destroying = true;
-    // Children before parents so that hooks still find their parents alive.
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        for (auto& c : (*it)->components) c->DeliverDestroy();
+    // Nothing made by a farewell hook wakes up; index loops, since hooks may still add objects.
+    activated = false;
+    for (size_t i = 0; i < objects.size(); ++i) objects[i]->destroying = true;
+    for (size_t i = objects.size(); i-- > 0;) {
+        GameObject* o = objects[i].get();
+        o->destroying = true;
+        for (size_t k = 0; k < o->components.size(); ++k) o->components[k]->DeliverDestroy();
+    }
     for (auto& o : objects) o->transform()->children.clear(), o->transform()->parent = nullptr;
     while (!objects.empty()) objects.pop_back();
 }
@@ -47,17 +51,22 @@ GameObject* Scene::FindObject(const std::string& objectName, bool includeInactiv
 void Scene::Activate() {
     if (activated) return;
     activated = true;
-    // Roots in scene order, each subtree depth first; index loops since Awake may create objects.
-    for (size_t i = 0; i < objects.size(); ++i) {
-        GameObject* o = objects[i].get();
-        if (o->transform()->Parent()) continue;
-        o->SyncSubtree();
-    }
+    // Roots in scene order, each subtree depth first. Objects made by these hooks wake as they are
+    // made; a root that an Awake moves to another scene must not shift the others.
+    std::vector<Ref<GameObject>> roots;
+    for (auto& o : objects)
+        if (!o->transform()->Parent()) roots.emplace_back(o.get());
+    for (auto& root : roots)
+        if (GameObject* o = root.Get(); o && o->scene == this) o->SyncSubtree();
 }
 
 bool Scene::FreeDestroyed() {
     if (!hasDestroying) return false;
     hasDestroying = false;
+    // Children added to an object after it was marked go with it.
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i]->destroying)
+            for (Transform* child : objects[i]->transform()->Children()) Destroy(child->gameObject());
     bool any = false;
     // OnDestroy hooks may destroy further objects: repeat until none is left undelivered.
     for (bool delivered = true; delivered;) {

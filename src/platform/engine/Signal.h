@@ -36,36 +36,37 @@ class Connection {
 template <class... Args>
 class Signal {
   public:
-    Signal() : slots(std::make_shared<std::vector<Entry>>()) {}
+    Signal() : slots(std::make_shared<Slots>()) {}
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
     [[nodiscard]] Connection Connect(std::function<void(Args...)> fn) {
-        int id = nextId++;
-        slots->push_back({id, std::make_shared<std::function<void(Args...)>>(std::move(fn))});
-        std::weak_ptr<std::vector<Entry>> weak = slots;
+        int id = slots->nextId++;
+        slots->entries.push_back({id, std::make_shared<std::function<void(Args...)>>(std::move(fn))});
+        std::weak_ptr<Slots> weak = slots;
         return Connection([weak, id] {
             if (auto s = weak.lock()) {
-                for (auto& e : *s)
+                for (auto& e : s->entries)
                     if (e.id == id) e.fn.reset();
             }
         });
     }
 
     void Emit(Args... args) {
-        auto keep = slots;  // a listener may destroy the signal's owner
-        size_t n = keep->size();
-        ++emitting;
+        // A listener may destroy the signal itself: from here on only the shared state is used.
+        std::shared_ptr<Slots> keep = slots;
+        size_t n = keep->entries.size();
+        ++keep->emitting;
         for (size_t i = 0; i < n; ++i) {
-            auto fn = (*keep)[i].fn;  // holds the callable alive while it runs
+            auto fn = keep->entries[i].fn;  // holds the callable alive while it runs
             if (fn) (*fn)(args...);
         }
-        if (--emitting == 0) std::erase_if(*keep, [](const Entry& e) { return !e.fn; });
+        if (--keep->emitting == 0) std::erase_if(keep->entries, [](const Entry& e) { return !e.fn; });
     }
 
     size_t ListenerCount() const {
         size_t n = 0;
-        for (auto& e : *slots) n += bool(e.fn);
+        for (auto& e : slots->entries) n += bool(e.fn);
         return n;
     }
 
@@ -74,9 +75,12 @@ class Signal {
         int id;
         std::shared_ptr<std::function<void(Args...)>> fn;
     };
-    std::shared_ptr<std::vector<Entry>> slots;
-    int nextId = 1;
-    int emitting = 0;
+    struct Slots {
+        std::vector<Entry> entries;
+        int nextId = 1;
+        int emitting = 0;
+    };
+    std::shared_ptr<Slots> slots;
 };
 
 }  // namespace pb

@@ -26,7 +26,8 @@ glm::mat4 Transform::LocalToWorldMatrix() const {
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
     // Scale, turn and move through each level; cheaper than building the matrix chain.
     glm::vec3 p = local;
-    for (const Transform* t = this; t; t = t->parent) p = t->localPosition + t->localRotation * (t->localScale * p);
+    for (const Transform* t = this; t; t = t->parent)
+        p = t->localPosition + t->localRotation * (t->localScale * p);
     return p;
 }
 
@@ -82,6 +83,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent) return;
     assert(newParent != this && !(newParent && newParent->IsChildOf(this)));
     GameObject* go = gameObject();
+    if (newParent && newParent->gameObject()->GetScene() != go->GetScene()) {
+        // Each scene frees its own objects: a link across two would dangle when one unloads.
+        assert(!"parent and child must be in the same scene");
+        return;
+    }
     bool wasActive = go->ActiveInHierarchy();
     glm::vec3 pos = Position();
     glm::quat rot = Rotation();
@@ -96,6 +102,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale = glm::vec3(ps.x != 0 ? lossy.x / ps.x : lossy.x, ps.y != 0 ? lossy.y / ps.y : lossy.y,
                                ps.z != 0 ? lossy.z / ps.z : lossy.z);
     }
+    if (wasActive && !go->ActiveInHierarchy()) go->StopRoutinesInSubtree();
     if (wasActive != go->ActiveInHierarchy()) go->SyncSubtree();
 }
 

@@ -71,6 +71,7 @@ void SavePath(benchmark::State& st, bool ours) {
     BenchDir dir;
     pb::Storage::Open(dir.path);
     auto rt = PageTexture(int(st.range(0)), int(st.range(1)));
+    BexoUtil::SaveUserCustomTexture(rt, 11);  // the game has saved before: files and heap are warm
     double worst = 0;
     for (auto _ : st) {
         auto t0 = std::chrono::steady_clock::now();

@@ -28,8 +28,8 @@ void StageManager::OnDestroy() {
 }
 
 void StageManager::LoadCustomTexutreAtFirst() {
-    for (int idx = 0; idx < curStageNum; ++idx)
-        customTextureList.push_back(BexoUtil::LoadUserCustomTexture(idx));
+    // Stages 0 .. curStageNum - 1 in order, decoded side by side and joined before the first frame.
+    customTextureList = BexoUtil::LoadUserCustomTextures(curStageNum);
 }
 
 void StageManager::SetNextStageNum() {

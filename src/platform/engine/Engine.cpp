@@ -68,7 +68,6 @@ void Engine::Compact() {
 }
 
 void Engine::Step(double realDelta) {
-    inFrame = true;
     Time::BeginFrame(realDelta);
     RunSystems(FramePhase::PlatformEvents);
     scenes.Poll();
@@ -79,7 +78,6 @@ void Engine::Step(double realDelta) {
     RunSystems(FramePhase::PoolReturns);
     RunSystems(FramePhase::Render);
     FreeDestroyed();
-    inFrame = false;
 }
 
 void Engine::RunFrames(int count, double step) {

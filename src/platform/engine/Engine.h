@@ -62,8 +62,6 @@ class Engine {
     void RegisterComponent(Component* component);
     void UnregisterComponent(Component* component);
 
-    bool InFrame() const { return inFrame; }
-
   private:
     Engine();
     void RunSystems(FramePhase phase);
@@ -76,7 +74,6 @@ class Engine {
     std::vector<Component*> components;  // creation order; nulls are compacted after updates
     uint64_t nextCreationIndex = 1;
     bool quitRequested = false;
-    bool inFrame = false;
     bool componentsDirty = false;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/engine/RectTransform.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "rewards/ClaimPannel.h"
@@ -201,6 +202,7 @@ void BuildGallery(pb::Scene& s, Transform* canvas, ReflectPrinter* book) {
     auto* gallery = galleryObj->AddComponent<DisplayFrameManager>();
     gallery->framePrefab = FrameTemplate();
     gallery->mainObj = book;
+    gallery->developerReset = pb::Settings::Get().GetBool("dev.reset");
 
     BuildGalleryButtons(s, canvas, gallery);
     BuildWallet(s, canvas);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "gallery/GallerySceneFixture.h"
+#include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
+#include "platform/settings/Settings.h"
 
 namespace {
 
@@ -71,6 +73,60 @@ TEST_F(GalleryWall, TheSecondPictureReplacesTheFirstOnBothHalvesWithoutMirroring
     EXPECT_EQ(matR->mainTexture, second);
     EXPECT_EQ(f->bgRenderL->transform()->LocalScale().x, leftX);
     EXPECT_EQ(first.use_count(), 1) << "the first picture is no longer held by the frame";
+}
+
+}  // namespace
+
+namespace {
+
+using pbtest::GallerySceneTest;
+
+class DeveloperReset : public GallerySceneTest {
+  protected:
+    void TearDown() override {
+        pb::Settings::Reset();
+        GallerySceneTest::TearDown();
+    }
+    void PressD() {
+        pb::Input::PushKeyDown(pb::KeyCode::D);
+        Frames(1);
+        pb::Input::PushKeyUp(pb::KeyCode::D);
+        Frames(1);
+    }
+};
+
+TEST_F(DeveloperReset, TheDKeyKeepsEverythingWhileTheDeveloperSwitchIsOff) {
+    StoreProgress(3);
+    pb::Prefs::SetInt("retentionStamp", 7);
+    Launch();
+    pb::LogCapture log;
+    PressD();
+    EXPECT_EQ(log.Count("del custom file"), 0);
+    EXPECT_EQ(pb::SecurePrefs::GetInt("UserStageNum", 0), 3);
+    EXPECT_TRUE(pb::SecurePrefs::HasKey("custom2"));
+    EXPECT_TRUE(pb::Prefs::HasKey("retentionStamp"));
+}
+
+TEST_F(DeveloperReset, WithTheSwitchOnTheDKeyEmptiesBothStoresAndTheNextLaunchStartsAfresh) {
+    pb::Settings settings;
+    ASSERT_EQ(settings.SetValue("dev.reset", true), "");
+    pb::Settings::Set(settings);
+    StoreProgress(3);
+    pb::Prefs::SetInt("retentionStamp", 7);
+    pb::SecurePrefs::SetInt("userdollor", 40);
+    Launch();
+    pb::LogCapture log;
+    PressD();
+    EXPECT_EQ(log.Count("del custom file"), 1);
+    EXPECT_FALSE(pb::SecurePrefs::HasKey("UserStageNum"));
+    EXPECT_FALSE(pb::SecurePrefs::HasKey("custom0"));
+    EXPECT_FALSE(pb::SecurePrefs::HasKey("userdollor"));
+    EXPECT_FALSE(pb::Prefs::HasKey("retentionStamp"));
+    EXPECT_EQ(Gallery().displayFrameList.size(), 5u) << "nothing on screen changes";
+
+    pb::Engine::Get().Reset();
+    Launch();
+    EXPECT_EQ(Gallery().displayFrameList.size(), 2u);
 }
 
 }  // namespace

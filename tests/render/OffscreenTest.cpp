@@ -143,7 +143,8 @@ TEST_F(Offscreen, ShowcaseScreenshotShowsEveryPieceWhereItBelongs) {
         glm::vec3 normal = glm::normalize(box->Rotation() * n);
         glm::vec3 toCam = glm::normalize(cam->transform()->Position() - center);
         if (glm::dot(normal, toCam) < 0.3f) continue;  // hidden or seen too edge-on
-        float d = std::max(0.0f, glm::dot(normal, -light->Direction()));
+        // Wrapped diffuse: a face turned a little away from the light still gets some of it.
+        float d = std::clamp((glm::dot(normal, -light->Direction()) + 0.25f) / 1.25f, 0.0f, 1.0f);
         Color lit = orange * (Light::ambient + light->color * (light->intensity * d));
         Rgb got = At(*shot, screenOf(center));
         EXPECT_TRUE(Near(got, lit, 8)) << "box face " << n.x << n.y << n.z << ": " << Str(got);

@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,54 +24,121 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uMvp;
+uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform vec4 uUvTransform;
 out vec3 vNormal;
 out vec2 vUv;
+out vec2 vRawUv;
 out vec4 vColor;
 out vec2 vLocal;
+out vec3 vWorld;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
     vNormal = uNormalMat * aNormal;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vRawUv = aUv;
     vColor = aColor;
     vLocal = aPos.xy;
+    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
 }
 )";
 
 const char* kFragment = R"(#version 300 es
 precision highp float;
+precision highp sampler2DShadow;
 in vec3 vNormal;
 in vec2 vUv;
+in vec2 vRawUv;
 in vec4 vColor;
 in vec2 vLocal;
+in vec3 vWorld;
 uniform sampler2D uTex;
+uniform sampler2D uDetail;
+uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform int uLit;
+uniform int uDetailOn;
+uniform vec2 uDetailScale;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
+uniform float uSpecular;
+uniform float uShininess;
+uniform int uShadowOn;
+uniform mat4 uShadowMat;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform float uNormalOffset;
 uniform vec2 uRectSize;
 uniform float uRadius;
+uniform float uSoftness;
 out vec4 fragColor;
+
+// Share of the light that reaches this point: a few hardware-filtered taps around it.
+float Visibility(vec3 n) {
+    vec4 ls = uShadowMat * vec4(vWorld + n * uNormalOffset, 1.0);
+    vec3 p = ls.xyz / ls.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float o = uShadowTexel;
+    float sum = texture(uShadowMap, p);
+    sum += texture(uShadowMap, p + vec3(-o, -o * 0.4, 0.0));
+    sum += texture(uShadowMap, p + vec3(o, o * 0.4, 0.0));
+    sum += texture(uShadowMap, p + vec3(o * 0.4, -o, 0.0));
+    sum += texture(uShadowMap, p + vec3(-o * 0.4, o, 0.0));
+    return sum / 5.0;
+}
+
 void main() {
     // Texel row 0 is the top of a picture; uv (0, 0) its bottom left.
     vec4 c = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * uColor * vColor;
+    if (uDetailOn == 1) c.rgb *= texture(uDetail, vRawUv * uDetailScale).rgb * 2.0;
     if (uLit == 1) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
-        float d = max(dot(n, -uLightDir), 0.0);
-        c.rgb *= uAmbient + uLightColor * d;
+        vec3 l = -uLightDir;
+        // Wrapped diffuse: the terminator falls off softly, as under a lamp shade.
+        float d = clamp((dot(n, l) + 0.25) / 1.25, 0.0, 1.0);
+        float vis = 1.0;
+        if (uShadowOn == 1) vis = 1.0 - uShadowStrength * (1.0 - Visibility(n));
+        vec3 ambient = mix(uGround, uAmbient, n.y * 0.5 + 0.5);
+        vec3 lit = c.rgb * (ambient + uLightColor * d * vis);
+        if (uSpecular > 0.0) {
+            vec3 h = normalize(l + normalize(uCameraPos - vWorld));
+            lit += uLightColor * (uSpecular * pow(max(dot(n, h), 0.0), uShininess) * vis);
+        }
+        c.rgb = lit;
+    } else if (uShadowOn == 1) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        c.rgb *= 1.0 - uShadowStrength * (1.0 - Visibility(n));
     }
-    if (uRadius > 0.0) {
+    if (uRadius > 0.0 || uSoftness > 0.0) {
         vec2 p = vLocal * uRectSize;
         vec2 q = abs(p) - (uRectSize * 0.5 - uRadius);
         float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        float aa = max(fwidth(dist), 1e-4);
-        c.a *= clamp(0.5 - dist / aa, 0.0, 1.0);
+        if (uSoftness > 0.0) {
+            c.a *= smoothstep(0.0, 1.0, clamp(-dist / uSoftness, 0.0, 1.0));
+        } else {
+            float aa = max(fwidth(dist), 1e-4);
+            c.a *= clamp(0.5 - dist / aa, 0.0, 1.0);
+        }
     }
     fragColor = c;
 }
+)";
+
+const char* kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMvp;
+void main() { gl_Position = uMvp * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
 )";
 
 GLuint Compile(GLenum type, const char* src) {
@@ -86,6 +155,20 @@ GLuint Compile(GLenum type, const char* src) {
     return s;
 }
 
+GLuint Link(const char* vertex, const char* fragment) {
+    GLuint program = glCreateProgram();
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) Log::Error("render: shader program does not link");
+    return program;
+}
+
 }  // namespace
 
 struct GlBackend::Impl {
@@ -95,6 +178,15 @@ struct GlBackend::Impl {
     GLuint program = 0;
     GLint uMvp, uNormalMat, uUvTransform, uTex, uColor, uLit, uLightDir, uLightColor, uAmbient, uRectSize,
         uRadius;
+    GLint uModel, uDetail, uDetailOn, uDetailScale, uGround, uCameraPos, uSpecular, uShininess, uShadowMap,
+        uShadowOn, uShadowMat, uShadowStrength, uShadowTexel, uNormalOffset, uSoftness;
+    // The light's depth from above the stage, for soft shadows.
+    GLuint depthProgram = 0, shadowFbo = 0, shadowTex = 0;
+    GLint uDepthMvp = -1;
+    int shadowSize = 0;
+    bool shadowOn = false;
+    glm::mat4 shadowMat{1};
+    glm::vec3 cameraPos{0};
     GLuint white = 0;
     GLuint particleVao = 0, particleVbo = 0;
     size_t particleCapacity = 0;
@@ -116,25 +208,24 @@ struct GlBackend::Impl {
     void EnsureTarget(int w, int h, int samples);
     void Render(const RenderFrame& frame, GLuint target, int w, int h);
     void DrawItem(const pb::DrawItem& d, const glm::mat4& viewProj, const LightState& light, bool ui);
+    void RenderShadowMap(const RenderFrame& frame);
 };
 
 void GlBackend::Impl::Init() {
-    program = glCreateProgram();
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) Log::Error("render: shader program does not link");
+    program = Link(kVertex, kFragment);
     auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
     uMvp = loc("uMvp"), uNormalMat = loc("uNormalMat"), uUvTransform = loc("uUvTransform"),
     uTex = loc("uTex");
     uColor = loc("uColor"), uLit = loc("uLit"), uLightDir = loc("uLightDir"),
     uLightColor = loc("uLightColor");
     uAmbient = loc("uAmbient"), uRectSize = loc("uRectSize"), uRadius = loc("uRadius");
+    uModel = loc("uModel"), uDetail = loc("uDetail"), uDetailOn = loc("uDetailOn"),
+    uDetailScale = loc("uDetailScale"), uGround = loc("uGround"), uCameraPos = loc("uCameraPos");
+    uSpecular = loc("uSpecular"), uShininess = loc("uShininess"), uShadowMap = loc("uShadowMap"),
+    uShadowOn = loc("uShadowOn"), uShadowMat = loc("uShadowMat"), uShadowStrength = loc("uShadowStrength");
+    uShadowTexel = loc("uShadowTexel"), uNormalOffset = loc("uNormalOffset"), uSoftness = loc("uSoftness");
+    depthProgram = Link(kDepthVertex, kDepthFragment);
+    uDepthMvp = glGetUniformLocation(depthProgram, "uMvp");
 
     glGenTextures(1, &white);
     glBindTexture(GL_TEXTURE_2D, white);
@@ -203,6 +294,9 @@ void GlBackend::Impl::Shutdown() {
     glDeleteFramebuffers(2, fbos);
     glDeleteRenderbuffers(4, rbos);
     glDeleteProgram(program);
+    glDeleteProgram(depthProgram);
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteTextures(1, &shadowTex);
     if (current == this) {
         current = nullptr;
         Texture2D::gpuRelease = nullptr;
@@ -216,13 +310,15 @@ GLuint GlBackend::Impl::TextureName(Texture2D* t) {
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t->Pixels());
+        if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
         t->TakeChangedRect();
         t->gpuHandle = name;
         textures.insert(t);
@@ -243,6 +339,7 @@ GLuint GlBackend::Impl::TextureName(Texture2D* t) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
         owner->stats.uploadBytes += uint64_t(r.width) * uint64_t(r.height) * 4;
         ++owner->stats.uploads;
     }
@@ -343,6 +440,7 @@ void GlBackend::Impl::DrawItem(const pb::DrawItem& d, const glm::mat4& viewProj,
                                bool ui) {
     glm::mat4 mvp = viewProj * d.model;
     glUniformMatrix4fv(uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d.model));
     glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(d.model));
     glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
     glUniform4fv(uUvTransform, 1, glm::value_ptr(d.uvTransform));
@@ -354,9 +452,22 @@ void GlBackend::Impl::DrawItem(const pb::DrawItem& d, const glm::mat4& viewProj,
         glUniform3f(uLightDir, light.direction.x, light.direction.y, light.direction.z);
         glUniform3f(uLightColor, lc.r, lc.g, lc.b);
         glUniform3f(uAmbient, light.ambient.r, light.ambient.g, light.ambient.b);
+        glUniform3f(uGround, light.ground.r, light.ground.g, light.ground.b);
+        glUniform3f(uCameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+        glUniform1f(uSpecular, d.specular);
+        glUniform1f(uShininess, d.shininess);
+    }
+    glUniform1i(uShadowOn, !ui && shadowOn && d.receiveShadows ? 1 : 0);
+    const bool detail = d.detailTexture != nullptr;
+    glUniform1i(uDetailOn, detail ? 1 : 0);
+    if (detail) {
+        glUniform2f(uDetailScale, d.detailScale.x, d.detailScale.y);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, TextureName(d.detailTexture.get()));
     }
     glUniform2f(uRectSize, d.rectSize.x, d.rectSize.y);
     glUniform1f(uRadius, ui ? d.cornerRadius : 0.0f);
+    glUniform1f(uSoftness, ui ? d.softness : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureName(d.texture.get()));
 
@@ -389,11 +500,90 @@ void GlBackend::Impl::DrawItem(const pb::DrawItem& d, const glm::mat4& viewProj,
     glBindVertexArray(0);
 }
 
+void GlBackend::Impl::RenderShadowMap(const RenderFrame& frame) {
+    const LightState& light = frame.light;
+    shadowOn = light.present && light.shadows && !frame.passes.empty();
+    if (!shadowOn) return;
+    const int size = std::clamp(light.shadowResolution, 64, 4096);
+    if (size != shadowSize || !shadowTex) {
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTex);
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning("render: no shadow map on this device, drawing without shadows");
+            glDeleteFramebuffers(1, &shadowFbo);
+            glDeleteTextures(1, &shadowTex);
+            shadowFbo = shadowTex = 0;
+        }
+        shadowSize = size;
+    }
+    if (!shadowTex) {
+        shadowOn = false;
+        return;
+    }
+    // An orthographic view along the light over the box around the centre.
+    const float r = std::max(light.shadowRadius, 0.01f);
+    const glm::vec3 dir = light.direction;
+    const glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 view = glm::lookAt(light.shadowCenter - dir * (2 * r), light.shadowCenter, up);
+    const glm::mat4 proj = glm::ortho(-r, r, -r, r, 0.0f, 4 * r);
+    shadowMat = proj * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, size, size);
+    glUseProgram(depthProgram);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);  // thin boxes and planes cast from either side
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    for (const pb::DrawItem& d : frame.passes.front().items) {
+        if (!d.castShadows || d.kind != DrawKind::Mesh) continue;
+        glm::mat4 mvp = shadowMat * d.model;
+        glUniformMatrix4fv(uDepthMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        const MeshGpu& g = MeshFor(d.mesh ? d.mesh.get() : Mesh::Quad().get());
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
 void GlBackend::Impl::Render(const RenderFrame& frame, GLuint target, int w, int h) {
+    RenderShadowMap(frame);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
     glUseProgram(program);
     glUniform1i(uTex, 0);
+    glUniform1i(uDetail, 1);
+    glUniform1i(uShadowMap, 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowTex : 0);
+    if (shadowOn) {
+        const float r = std::max(frame.light.shadowRadius, 0.01f);
+        glUniformMatrix4fv(uShadowMat, 1, GL_FALSE, glm::value_ptr(shadowMat));
+        glUniform1f(uShadowStrength, frame.light.shadowStrength);
+        glUniform1f(uShadowTexel, frame.light.shadowSoftness / float(shadowSize));
+        glUniform1f(uNormalOffset, 2 * r / float(shadowSize) * 1.5f);
+    }
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
@@ -422,6 +612,7 @@ void GlBackend::Impl::Render(const RenderFrame& frame, GLuint target, int w, int
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glm::mat4 viewProj = pass.projection * pass.view;
+        cameraPos = glm::vec3(glm::inverse(pass.view)[3]);
         for (const pb::DrawItem& d : pass.items) DrawItem(d, viewProj, frame.light, false);
     }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/render/Assets.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 
@@ -303,6 +304,37 @@ pb::SpritePtr IconSprite(Icon icon) {
         });
     });
     return icons[int(icon)];
+}
+
+pb::SpriteRenderer* AddContactShadow(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec3 localPos,
+                                     glm::vec3 localEuler, glm::vec2 size, float alpha) {
+    // One soft patch for all: dense in the middle, fading out to the rim.
+    static pb::SpritePtr patch = [] {
+        constexpr int n = 128;
+        auto tex = std::make_shared<pb::Texture2D>(n, n, pb::Color32{0, 0, 0, 0});
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                glm::vec2 p = (glm::vec2(x, y) + 0.5f) / float(n) * 2.0f - 1.0f;
+                // A rounded square's distance, so long patches keep a flat middle.
+                glm::vec2 q = glm::max(glm::abs(p) - 0.35f, 0.0f);
+                float d = glm::length(q) / 0.65f;
+                float a = std::clamp(1 - d, 0.0f, 1.0f);
+                a = a * a * (3 - 2 * a);
+                tex->Pixels()[(size_t(y) * n + size_t(x)) * 4 + 3] = uint8_t(std::lround(a * 255));
+            }
+        tex->name = "contact shadow";
+        tex->MarkAllChanged();
+        return pb::Sprite::FromTexture(tex, float(n));
+    }();
+    pb::GameObject* o = s.CreateObject(name, parent);
+    o->transform()->SetLocalPosition(localPos);
+    o->transform()->SetLocalEulerAngles(localEuler);
+    o->transform()->SetLocalScale({size.x, size.y, 1});
+    auto* r = o->AddComponent<pb::SpriteRenderer>();
+    r->sprite = patch;
+    r->color = pb::Color(0.16f, 0.09f, 0.05f, alpha);
+    r->sortingOrder = -1;
+    return r;
 }
 
 pb::FontPtr UiFont() {

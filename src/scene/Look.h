@@ -15,6 +15,7 @@
 
 namespace pb {
 class Button;
+class SpriteRenderer;
 class Transform;
 }  // namespace pb
 
@@ -51,6 +52,12 @@ pb::MeshPtr BrushBristles();  // a full belly tapering to a point at -y
 // White icons on clear, tinted by an image's colour.
 enum class Icon { Check, Brush, Arrow, Coin, Star };
 pb::SpritePtr IconSprite(Icon icon);
+
+// Baked contact shadows: a soft dark patch, a sprite in the parent's x-y plane facing -z,
+// `size` units across (x, y), drawn before other blended things. Its edge fades over `softness`
+// (0..1 of the half size). Cheap on any renderer; put it just in front of the receiving surface.
+pb::SpriteRenderer* AddContactShadow(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec3 localPos,
+                                     glm::vec3 localEuler, glm::vec2 size, float alpha = 0.35f);
 
 // The UI font: rounded and friendly, bold.
 pb::FontPtr UiFont();

@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/paint/PaintableSurface.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "scene/Look.h"
@@ -36,13 +37,14 @@ void Dress(pb::GameObject* o, const GameAssets& a) {
         mesh->SetSharedMaterial(look::Wood(look::kWood, FaceSize(o)));
     } else if (name == "LegLeft" || name == "LegRight" || name == "Mast") {
         mesh->SetSharedMaterial(look::Wood(look::kWood * 0.9f, FaceSize(o), true));
-    } else if (name == "GalleryWall") {
-        mesh->SetSharedMaterial(look::Plastered(look::kWall, FaceSize(o)));
-    } else if (name == "Wainscot") {
-        mesh->SetSharedMaterial(look::Wood(pb::Color::Hex(0xB07E52), FaceSize(o)));
-    } else if (name == "Floor") {
+    } else if (name == "GalleryWall" || name == "Wainscot" || name == "Floor") {
         glm::vec3 s = o->transform()->LossyScale();
-        mesh->SetSharedMaterial(look::Wood(look::kDarkWood, {s.x, s.z}));
+        pb::MaterialPtr m = name == "GalleryWall" ? look::Plastered(look::kWall, FaceSize(o))
+                            : name == "Wainscot"  ? look::Wood(pb::Color::Hex(0xB07E52), FaceSize(o))
+                                                  : look::Wood(look::kDarkWood, {s.x, s.z});
+        // Far behind the stage: nothing there casts, and their own shadows would fill the map.
+        m->castShadows = m->receiveShadows = false;
+        mesh->SetSharedMaterial(m);
     } else if (name == "Cover") {
         mesh->SetSharedMaterial(look::Cloth(kCover, FaceSize(o)));
     } else if (name == "Spine") {
@@ -72,6 +74,45 @@ void Dress(pb::GameObject* o, const GameAssets& a) {
     (void)a;
 }
 
+// A child patch placed by world position, lying in the world's x-y plane (or rotated from it).
+void WorldShadow(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec3 world, glm::vec3 euler,
+                 glm::vec2 size, float alpha) {
+    pb::SpriteRenderer* r = look::AddContactShadow(s, name, parent, {0, 0, 0}, {0, 0, 0}, size, alpha);
+    pb::Transform* t = r->transform();
+    t->SetPosition(world);
+    t->SetEulerAngles(euler);
+    glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1);
+    t->SetLocalScale(glm::vec3(size, 1) / glm::abs(ps));
+}
+
+// Soft shadows where things rest or hover close: each brush on the page, the tray on the page,
+// the book on the table. The page's face is where the brushes' tips touch.
+void AddContactShadows(pb::Scene& s) {
+    auto* page = s.FindComponent<pb::PaintableSurface>(true);
+    const float pageZ = page ? page->transform()->Position().z : 0.6f;
+    for (const char* name : {"Brush0", "Brush1"}) {
+        pb::GameObject* brush = s.FindObject(name);
+        if (!brush) continue;
+        glm::vec3 tip = brush->transform()->Position();
+        // The handle leans up and to the right; the lamp throws its shadow a little lower.
+        WorldShadow(s, "ContactShadow", brush->transform(), {tip.x + 0.58f, tip.y + 1.2f, pageZ - 0.01f},
+                    {0, 0, -14}, {0.42f, 2.7f}, 0.28f);
+        WorldShadow(s, "TipShadow", brush->transform(), {tip.x + 0.12f, tip.y - 0.1f, pageZ - 0.011f},
+                    {0, 0, 0}, {0.7f, 0.7f}, 0.3f);
+    }
+    if (pb::GameObject* tray = s.FindObject("Tray")) {
+        glm::vec3 c = tray->transform()->Position();
+        WorldShadow(s, "ContactShadow", tray->transform()->Parent(), {c.x + 0.1f, c.y - 0.25f, pageZ - 0.012f},
+                    {0, 0, 0}, {2.9f, 0.9f}, 0.35f);
+    }
+    if (pb::GameObject* book = s.FindObject("Book")) {
+        // Under the pages, on the table top in front of the easel.
+        glm::vec3 spine = book->transform()->Position();
+        WorldShadow(s, "ContactShadow", book->transform(), {spine.x, -4.01f, spine.z + 0.1f}, {90, 0, 0},
+                    {12.4f, 1.1f}, 0.45f);
+    }
+}
+
 }  // namespace
 
 void DressGameScene(pb::Scene& s, const GameAssets& a) {
@@ -83,18 +124,13 @@ void DressGameScene(pb::Scene& s, const GameAssets& a) {
         book->printMat->unlitReceivesShadows = true;
     }
 
-    // A warm lamp from the upper left; soft shadows over the easel, the book and the rack.
+    // A warm lamp from the upper left. The shadow map stays off: on a software renderer its
+    // sampling costs more than the whole frame did; baked contact shadows stand in (below).
     if (auto* light = s.FindComponent<pb::Light>(true)) {
         light->color = pb::Color(1.0f, 0.9f, 0.76f);
         light->intensity = 0.8f;
-        light->shadows = true;
-        light->shadowCenter = {0, -1, 1};
-        light->shadowRadius = 9;
-        light->shadowStrength = 0.55f;
-        light->shadowSoftness = 4.0f;
-        light->shadowResolution = 2048;
     }
-    // A cooler fill than the lamp, so the warm light reads.
+    AddContactShadows(s);
     pb::Light::ambient = pb::Color(0.5f, 0.49f, 0.52f);
     pb::Light::groundAmbient = pb::Color(0.34f, 0.31f, 0.32f);
     if (auto* cam = s.FindComponent<pb::Camera>(true)) cam->backgroundColor = look::kWall;

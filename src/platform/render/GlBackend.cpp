@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -44,7 +45,9 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 300 es
+// Built once per set of features (the defines in front), so that every fragment runs only the
+// code its draw needs: software renderers run both sides of a branch.
+const char* kFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vNormal;
@@ -54,78 +57,91 @@ in vec4 vColor;
 in vec2 vLocal;
 in vec3 vWorld;
 uniform sampler2D uTex;
-uniform sampler2D uDetail;
-uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
-uniform int uLit;
-uniform int uDetailOn;
+#if DETAIL
+uniform sampler2D uDetail;
 uniform vec2 uDetailScale;
+#endif
+#if LIT
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uGround;
+#endif
+#if SPECULAR
 uniform vec3 uCameraPos;
 uniform float uSpecular;
 uniform float uShininess;
-uniform int uShadowOn;
+#endif
+#if SHADOW
+uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMat;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform float uNormalOffset;
+#endif
+#if ROUNDED
 uniform vec2 uRectSize;
 uniform float uRadius;
 uniform float uSoftness;
+#endif
 out vec4 fragColor;
 
+#if SHADOW
 // Share of the light that reaches this point: a few hardware-filtered taps around it.
 float Visibility(vec3 n) {
     vec4 ls = uShadowMat * vec4(vWorld + n * uNormalOffset, 1.0);
     vec3 p = ls.xyz / ls.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Two taps, each a filtered 2 x 2 comparison, a softness apart; the map itself is coarse
+    // enough that its filtering blurs the edge.
     float o = uShadowTexel;
-    float sum = texture(uShadowMap, p);
-    sum += texture(uShadowMap, p + vec3(-o, -o * 0.4, 0.0));
-    sum += texture(uShadowMap, p + vec3(o, o * 0.4, 0.0));
-    sum += texture(uShadowMap, p + vec3(o * 0.4, -o, 0.0));
-    sum += texture(uShadowMap, p + vec3(-o * 0.4, o, 0.0));
-    return sum / 5.0;
+    float sum = texture(uShadowMap, p + vec3(-o, -o * 0.5, 0.0));
+    sum += texture(uShadowMap, p + vec3(o, o * 0.5, 0.0));
+    return sum * 0.5;
 }
+#endif
 
 void main() {
     // Texel row 0 is the top of a picture; uv (0, 0) its bottom left.
     vec4 c = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * uColor * vColor;
-    if (uDetailOn == 1) c.rgb *= texture(uDetail, vRawUv * uDetailScale).rgb * 2.0;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 l = -uLightDir;
-        // Wrapped diffuse: the terminator falls off softly, as under a lamp shade.
-        float d = clamp((dot(n, l) + 0.25) / 1.25, 0.0, 1.0);
-        float vis = 1.0;
-        if (uShadowOn == 1) vis = 1.0 - uShadowStrength * (1.0 - Visibility(n));
-        vec3 ambient = mix(uGround, uAmbient, n.y * 0.5 + 0.5);
-        vec3 lit = c.rgb * (ambient + uLightColor * d * vis);
-        if (uSpecular > 0.0) {
-            vec3 h = normalize(l + normalize(uCameraPos - vWorld));
-            lit += uLightColor * (uSpecular * pow(max(dot(n, h), 0.0), uShininess) * vis);
-        }
-        c.rgb = lit;
-    } else if (uShadowOn == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        c.rgb *= 1.0 - uShadowStrength * (1.0 - Visibility(n));
+#if DETAIL
+    c.rgb *= texture(uDetail, vRawUv * uDetailScale).rgb * 2.0;
+#endif
+#if LIT || SHADOW
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+#endif
+#if SHADOW
+    float shade = 1.0 - uShadowStrength * (1.0 - Visibility(n));
+#else
+    float shade = 1.0;
+#endif
+#if LIT
+    vec3 l = -uLightDir;
+    // Wrapped diffuse: the terminator falls off softly, as under a lamp shade.
+    float d = clamp((dot(n, l) + 0.25) / 1.25, 0.0, 1.0);
+    vec3 ambient = mix(uGround, uAmbient, n.y * 0.5 + 0.5);
+    vec3 lit = c.rgb * (ambient + uLightColor * (d * shade));
+#if SPECULAR
+    vec3 h = normalize(l + normalize(uCameraPos - vWorld));
+    lit += uLightColor * (uSpecular * pow(max(dot(n, h), 0.0), uShininess) * shade);
+#endif
+    c.rgb = lit;
+#else
+    c.rgb *= shade;
+#endif
+#if ROUNDED
+    vec2 p = vLocal * uRectSize;
+    vec2 q = abs(p) - (uRectSize * 0.5 - uRadius);
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    if (uSoftness > 0.0) {
+        c.a *= smoothstep(0.0, 1.0, clamp(-dist / uSoftness, 0.0, 1.0));
+    } else {
+        float aa = max(fwidth(dist), 1e-4);
+        c.a *= clamp(0.5 - dist / aa, 0.0, 1.0);
     }
-    if (uRadius > 0.0 || uSoftness > 0.0) {
-        vec2 p = vLocal * uRectSize;
-        vec2 q = abs(p) - (uRectSize * 0.5 - uRadius);
-        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        if (uSoftness > 0.0) {
-            c.a *= smoothstep(0.0, 1.0, clamp(-dist / uSoftness, 0.0, 1.0));
-        } else {
-            float aa = max(fwidth(dist), 1e-4);
-            c.a *= clamp(0.5 - dist / aa, 0.0, 1.0);
-        }
-    }
+#endif
     fragColor = c;
 }
 )";
@@ -175,11 +191,21 @@ struct GlBackend::Impl {
     // The backend whose context owns the uploaded textures and meshes.
     static inline Impl* current = nullptr;
     GlBackend* owner;
-    GLuint program = 0;
-    GLint uMvp, uNormalMat, uUvTransform, uTex, uColor, uLit, uLightDir, uLightColor, uAmbient, uRectSize,
-        uRadius;
-    GLint uModel, uDetail, uDetailOn, uDetailScale, uGround, uCameraPos, uSpecular, uShininess, uShadowMap,
-        uShadowOn, uShadowMat, uShadowStrength, uShadowTexel, uNormalOffset, uSoftness;
+    // One program per set of fragment features, linked on first use.
+    enum Feature : uint32_t { kLit = 1, kDetail = 2, kShadow = 4, kSpecular = 8, kRounded = 16 };
+    struct Program {
+        GLuint id = 0;
+        GLint uMvp, uModel, uNormalMat, uUvTransform, uTex, uColor, uDetail, uDetailScale, uLightDir, uLightColor,
+            uAmbient, uGround, uCameraPos, uSpecular, uShininess, uShadowMap, uShadowMat, uShadowStrength,
+            uShadowTexel, uNormalOffset, uRectSize, uRadius, uSoftness;
+        uint64_t frameSet = 0;  // the frame whose shared uniforms it holds
+    };
+    std::unordered_map<uint32_t, Program> programs;
+    Program* currentProgram = nullptr;
+    uint64_t frameNumber = 0;
+    const RenderFrame* drawing = nullptr;
+    Program& ProgramFor(uint32_t features);
+    void Use(uint32_t features);
     // The light's depth from above the stage, for soft shadows.
     GLuint depthProgram = 0, shadowFbo = 0, shadowTex = 0;
     GLint uDepthMvp = -1;
@@ -212,18 +238,6 @@ struct GlBackend::Impl {
 };
 
 void GlBackend::Impl::Init() {
-    program = Link(kVertex, kFragment);
-    auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
-    uMvp = loc("uMvp"), uNormalMat = loc("uNormalMat"), uUvTransform = loc("uUvTransform"),
-    uTex = loc("uTex");
-    uColor = loc("uColor"), uLit = loc("uLit"), uLightDir = loc("uLightDir"),
-    uLightColor = loc("uLightColor");
-    uAmbient = loc("uAmbient"), uRectSize = loc("uRectSize"), uRadius = loc("uRadius");
-    uModel = loc("uModel"), uDetail = loc("uDetail"), uDetailOn = loc("uDetailOn"),
-    uDetailScale = loc("uDetailScale"), uGround = loc("uGround"), uCameraPos = loc("uCameraPos");
-    uSpecular = loc("uSpecular"), uShininess = loc("uShininess"), uShadowMap = loc("uShadowMap"),
-    uShadowOn = loc("uShadowOn"), uShadowMat = loc("uShadowMat"), uShadowStrength = loc("uShadowStrength");
-    uShadowTexel = loc("uShadowTexel"), uNormalOffset = loc("uNormalOffset"), uSoftness = loc("uSoftness");
     depthProgram = Link(kDepthVertex, kDepthFragment);
     uDepthMvp = glGetUniformLocation(depthProgram, "uMvp");
 
@@ -293,7 +307,9 @@ void GlBackend::Impl::Shutdown() {
     GLuint fbos[2] = {msFbo, fbo}, rbos[4] = {msColor, msDepth, color, depth};
     glDeleteFramebuffers(2, fbos);
     glDeleteRenderbuffers(4, rbos);
-    glDeleteProgram(program);
+    for (auto& [features, p] : programs) glDeleteProgram(p.id);
+    programs.clear();
+    currentProgram = nullptr;
     glDeleteProgram(depthProgram);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteTextures(1, &shadowTex);
@@ -310,7 +326,7 @@ GLuint GlBackend::Impl::TextureName(Texture2D* t) {
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         const GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -436,38 +452,90 @@ void GlBackend::Impl::EnsureTarget(int w, int h, int samples) {
     targetW = w, targetH = h, targetSamples = samples;
 }
 
+GlBackend::Impl::Program& GlBackend::Impl::ProgramFor(uint32_t features) {
+    auto it = programs.find(features);
+    if (it != programs.end()) return it->second;
+    std::string defines = "#version 300 es\n";
+    auto define = [&](const char* name, bool on) { defines += std::string("#define ") + name + (on ? " 1\n" : " 0\n"); };
+    define("LIT", features & kLit);
+    define("DETAIL", features & kDetail);
+    define("SHADOW", features & kShadow);
+    define("SPECULAR", features & kSpecular);
+    define("ROUNDED", features & kRounded);
+    const std::string fragment = defines + kFragment;
+    Program p;
+    p.id = Link(kVertex, fragment.c_str());
+    auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.uMvp = loc("uMvp"), p.uModel = loc("uModel"), p.uNormalMat = loc("uNormalMat");
+    p.uUvTransform = loc("uUvTransform"), p.uTex = loc("uTex"), p.uColor = loc("uColor");
+    p.uDetail = loc("uDetail"), p.uDetailScale = loc("uDetailScale"), p.uLightDir = loc("uLightDir");
+    p.uLightColor = loc("uLightColor"), p.uAmbient = loc("uAmbient"), p.uGround = loc("uGround");
+    p.uCameraPos = loc("uCameraPos"), p.uSpecular = loc("uSpecular"), p.uShininess = loc("uShininess");
+    p.uShadowMap = loc("uShadowMap"), p.uShadowMat = loc("uShadowMat"), p.uShadowStrength = loc("uShadowStrength");
+    p.uShadowTexel = loc("uShadowTexel"), p.uNormalOffset = loc("uNormalOffset"), p.uRectSize = loc("uRectSize");
+    p.uRadius = loc("uRadius"), p.uSoftness = loc("uSoftness");
+    return programs.emplace(features, p).first->second;
+}
+
+void GlBackend::Impl::Use(uint32_t features) {
+    Program& p = ProgramFor(features);
+    if (currentProgram != &p) {
+        glUseProgram(p.id);
+        currentProgram = &p;
+    }
+    if (p.frameSet == frameNumber) return;
+    // What every draw of this frame shares.
+    p.frameSet = frameNumber;
+    glUniform1i(p.uTex, 0);
+    glUniform1i(p.uDetail, 1);
+    glUniform1i(p.uShadowMap, 2);
+    const LightState& light = drawing->light;
+    Color lc = light.present ? light.color * light.intensity : Color::Black();
+    glUniform3f(p.uLightDir, light.direction.x, light.direction.y, light.direction.z);
+    glUniform3f(p.uLightColor, lc.r, lc.g, lc.b);
+    glUniform3f(p.uAmbient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform3f(p.uGround, light.ground.r, light.ground.g, light.ground.b);
+    if (shadowOn) {
+        const float r = std::max(light.shadowRadius, 0.01f);
+        glUniformMatrix4fv(p.uShadowMat, 1, GL_FALSE, glm::value_ptr(shadowMat));
+        glUniform1f(p.uShadowStrength, light.shadowStrength);
+        glUniform1f(p.uShadowTexel, light.shadowSoftness / float(shadowSize));
+        glUniform1f(p.uNormalOffset, 2 * r / float(shadowSize) * 1.5f);
+    }
+}
+
 void GlBackend::Impl::DrawItem(const pb::DrawItem& d, const glm::mat4& viewProj, const LightState& light,
                                bool ui) {
+    const bool lit = d.lit && !ui;
+    const bool rounded = ui && (d.cornerRadius > 0 || d.softness > 0);
+    uint32_t features = (lit ? kLit : 0u) | (d.detailTexture ? kDetail : 0u) |
+                        (!ui && shadowOn && d.receiveShadows ? kShadow : 0u) |
+                        (lit && d.specular > 0 ? kSpecular : 0u) | (rounded ? kRounded : 0u);
+    Use(features);
+    const Program& p = *currentProgram;
+    (void)light;
     glm::mat4 mvp = viewProj * d.model;
-    glUniformMatrix4fv(uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniformMatrix4fv(p.uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(d.model));
     glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(d.model));
-    glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-    glUniform4fv(uUvTransform, 1, glm::value_ptr(d.uvTransform));
-    glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
-    bool lit = d.lit && !ui;
-    glUniform1i(uLit, lit ? 1 : 0);
-    if (lit) {
-        Color lc = light.present ? light.color * light.intensity : Color::Black();
-        glUniform3f(uLightDir, light.direction.x, light.direction.y, light.direction.z);
-        glUniform3f(uLightColor, lc.r, lc.g, lc.b);
-        glUniform3f(uAmbient, light.ambient.r, light.ambient.g, light.ambient.b);
-        glUniform3f(uGround, light.ground.r, light.ground.g, light.ground.b);
-        glUniform3f(uCameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
-        glUniform1f(uSpecular, d.specular);
-        glUniform1f(uShininess, d.shininess);
+    glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4fv(p.uUvTransform, 1, glm::value_ptr(d.uvTransform));
+    glUniform4f(p.uColor, d.color.r, d.color.g, d.color.b, d.color.a);
+    if (features & kSpecular) {
+        glUniform3f(p.uCameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+        glUniform1f(p.uSpecular, d.specular);
+        glUniform1f(p.uShininess, d.shininess);
     }
-    glUniform1i(uShadowOn, !ui && shadowOn && d.receiveShadows ? 1 : 0);
-    const bool detail = d.detailTexture != nullptr;
-    glUniform1i(uDetailOn, detail ? 1 : 0);
-    if (detail) {
-        glUniform2f(uDetailScale, d.detailScale.x, d.detailScale.y);
+    if (features & kDetail) {
+        glUniform2f(p.uDetailScale, d.detailScale.x, d.detailScale.y);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, TextureName(d.detailTexture.get()));
     }
-    glUniform2f(uRectSize, d.rectSize.x, d.rectSize.y);
-    glUniform1f(uRadius, ui ? d.cornerRadius : 0.0f);
-    glUniform1f(uSoftness, ui ? d.softness : 0.0f);
+    if (rounded) {
+        glUniform2f(p.uRectSize, d.rectSize.x, d.rectSize.y);
+        glUniform1f(p.uRadius, d.cornerRadius);
+        glUniform1f(p.uSoftness, d.softness);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureName(d.texture.get()));
 
@@ -544,6 +612,10 @@ void GlBackend::Impl::RenderShadowMap(const RenderFrame& frame) {
     const glm::mat4 proj = glm::ortho(-r, r, -r, r, 0.0f, 4 * r);
     shadowMat = proj * view;
 
+    // The map must not stay bound for sampling while it is drawn into.
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, size, size);
     glUseProgram(depthProgram);
@@ -571,19 +643,12 @@ void GlBackend::Impl::Render(const RenderFrame& frame, GLuint target, int w, int
     RenderShadowMap(frame);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
-    glUseProgram(program);
-    glUniform1i(uTex, 0);
-    glUniform1i(uDetail, 1);
-    glUniform1i(uShadowMap, 2);
+    ++frameNumber;
+    drawing = &frame;
+    currentProgram = nullptr;
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowTex : 0);
-    if (shadowOn) {
-        const float r = std::max(frame.light.shadowRadius, 0.01f);
-        glUniformMatrix4fv(uShadowMat, 1, GL_FALSE, glm::value_ptr(shadowMat));
-        glUniform1f(uShadowStrength, frame.light.shadowStrength);
-        glUniform1f(uShadowTexel, frame.light.shadowSoftness / float(shadowSize));
-        glUniform1f(uNormalOffset, 2 * r / float(shadowSize) * 1.5f);
-    }
+    glActiveTexture(GL_TEXTURE0);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);

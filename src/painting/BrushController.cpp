@@ -29,9 +29,10 @@ void BrushController::Awake() {
 
 void BrushController::OnEnable() {
     brushEffecter->gameObject()->SetActive(true);
-    fingerDown = pb::Input::OnFingerDown.Connect([this](const pb::Finger& f) { OnFingerDown(f); });
-    fingerUpdate = pb::Input::OnFingerUpdate.Connect([this](const pb::Finger& f) { OnFingerUpdate(f); });
-    fingerUp = pb::Input::OnFingerUp.Connect([this](const pb::Finger& f) { OnFingerUp(f); });
+    fingerDown = pb::Input::OnFingerDown.Connect(this, [this](const pb::Finger& f) { OnFingerDown(f); });
+    fingerUpdate =
+        pb::Input::OnFingerUpdate.Connect(this, [this](const pb::Finger& f) { OnFingerUpdate(f); });
+    fingerUp = pb::Input::OnFingerUp.Connect(this, [this](const pb::Finger& f) { OnFingerUp(f); });
     HandOver("Pallete.SelectColorAtBrushChange()");
 }
 

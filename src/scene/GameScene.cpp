@@ -30,6 +30,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "scene/AdsBuild.h"
 #include "scene/GalleryBuild.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
@@ -432,6 +433,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     canvas->AddComponent<pb::Canvas>();
     loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
     BuildGallery(s, canvas->transform(), book);
+    BuildAds(s, a.data);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

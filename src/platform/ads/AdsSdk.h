@@ -22,7 +22,6 @@ class AdsSdk {
   public:
     // Error codes of the load-failed and failed-to-display events.
     static constexpr int kErrorNoFill = 204;
-    static constexpr int kErrorInvalidAdUnit = -5603;
     static constexpr int kErrorNotReady = -5602;
     static constexpr int kErrorMediaFailed = -5001;
     static constexpr int kErrorAlreadyShowing = -23;
@@ -50,10 +49,11 @@ class AdsSdk {
     // The SDK in use: the house-ads SDK unless a test installed another.
     static AdsSdk& Get();
     static void Install(std::unique_ptr<AdsSdk> sdk);
-};
+    static bool IsInstalled();
 
-// The SDK key: 86 letters, digits, '-' or '_'. The rewarded ad-unit id: 16 lower-case hex digits.
-bool IsValidSdkKey(const std::string& key);
-bool IsValidAdUnitId(const std::string& id);
+    // Called in the platform-events phase of every frame, and when the engine is reset.
+    virtual void Tick() {}
+    virtual void OnEngineReset() {}
+};
 
 }  // namespace pb

@@ -18,6 +18,7 @@ namespace {
 class AdsPump : public FrameSystem {
   public:
     void RunPhase() override;
+    void OnEngineReset() override;
 };
 
 std::unique_ptr<AdsSdk>& Installed() {
@@ -26,7 +27,11 @@ std::unique_ptr<AdsSdk>& Installed() {
 }
 
 void AdsPump::RunPhase() {
-    if (auto* house = dynamic_cast<HouseAdsSdk*>(Installed().get())) house->Tick();
+    if (auto& sdk = Installed()) sdk->Tick();
+}
+
+void AdsPump::OnEngineReset() {
+    if (auto& sdk = Installed()) sdk->OnEngineReset();
 }
 
 void EnsurePump() {
@@ -38,27 +43,17 @@ void EnsurePump() {
     (void)pump;
 }
 
-bool AllOf(const std::string& s, size_t length, bool (*ok)(char)) {
-    return s.size() == length && std::all_of(s.begin(), s.end(), ok);
-}
-
 }  // namespace
-
-bool IsValidSdkKey(const std::string& key) {
-    return AllOf(key, 86, [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    });
-}
-
-bool IsValidAdUnitId(const std::string& id) {
-    return AllOf(id, 16, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
 
 AdsSdk& AdsSdk::Get() {
     EnsurePump();
     auto& sdk = Installed();
     if (!sdk) sdk = std::make_unique<HouseAdsSdk>(std::vector<std::string>{});
     return *sdk;
+}
+
+bool AdsSdk::IsInstalled() {
+    return Installed() != nullptr;
 }
 
 void AdsSdk::Install(std::unique_ptr<AdsSdk> sdk) {
@@ -88,15 +83,24 @@ void HouseAdsSdk::SetSdkKey(const std::string& key) {
     sdkKey = key;
 }
 
+void HouseAdsSdk::OnEngineReset() {
+    // Its objects went with the engine's scenes; what was under way is dropped.
+    pending.clear();
+    initRequested = initialized = false;
+    slot = Slot::Empty;
+    loader.Reset();
+    overlay.Reset();
+    rewardSent = false;
+    clicksSent = 0;
+}
+
 void HouseAdsSdk::InitializeSdk() {
-    if (initRequested) return;
-    if (!IsValidSdkKey(sdkKey)) {
-        // The key's value stays out of the log.
-        Log::Warning("ads: the SDK key is missing or malformed; rewarded videos are off");
-        return;
-    }
+    if (initRequested) return;  // its answer is on the way
+    // House ads are the game's own: they need no account, so no key is fine too.
+    if (sdkKey.empty()) Log::Info("ads: no SDK key is set; serving house ads only");
     initRequested = true;
     Post([this] {
+        initRequested = false;
         initialized = true;
         OnSdkInitializedEvent.Emit(SdkConfiguration{});
     });
@@ -114,10 +118,6 @@ VideoPlayer* HouseAdsSdk::Loader() const {
 }
 
 void HouseAdsSdk::LoadRewardedAd(const std::string& adUnitId) {
-    if (!IsValidAdUnitId(adUnitId)) {
-        FailLoad(adUnitId, kErrorInvalidAdUnit);
-        return;
-    }
     if (slot == Slot::Loading) return;  // the answer to the load under way serves this one too
     if (slot == Slot::Ready) {
         Post([this, adUnitId] { OnRewardedAdLoadedEvent.Emit(adUnitId); });

@@ -36,7 +36,8 @@ class HouseAdsSdk : public AdsSdk {
     bool IsRewardedAdReady(const std::string& adUnitId) override;
     void ShowRewardedAd(const std::string& adUnitId) override;
 
-    void Tick();
+    void Tick() override;
+    void OnEngineReset() override;
     bool ShowingAd() const;
     AdOverlay* Overlay() const;  // the overlay while a video is up
     // A clip is being prepared, or the playing one's next frame is not decoded yet (tests pace on it).

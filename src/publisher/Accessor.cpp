@@ -5,19 +5,14 @@
 #include "platform/device/Device.h"
 #include "platform/net/HttpClient.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/settings/Settings.h"
 #include "publisher/EveryDay.h"
 #include "publisher/Identifier.h"
 #include "publisher/Referrer.h"
 
 namespace Nortvale {
 
-namespace {
-std::string EndpointSetting() {
-    return {};
-}
-}  // namespace
-
-Accessor::Accessor() : url(EndpointSetting()) {}
+Accessor::Accessor() : url(pb::Settings::Get().GetString("publisher.access_endpoint")) {}
 
 std::string Accessor::CountryCode() const {
     return pb::Device::Current().Region();

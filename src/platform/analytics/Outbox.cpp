@@ -74,7 +74,7 @@ bool AnalyticsOutbox::Open(const std::string& path) {
         return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, s, nullptr) == SQLITE_OK;
     };
     ok = ok && prep("INSERT INTO analytics_outbox(time, name, value, params) VALUES(?1, ?2, ?3, ?4)", &insert) &&
-         prep("SELECT seq, time, name, value, params FROM analytics_outbox ORDER BY seq LIMIT ?1", &oldest) &&
+         prep("SELECT seq, time, name, value, params FROM analytics_outbox WHERE seq > ?2 ORDER BY seq LIMIT ?1", &oldest) &&
          prep("DELETE FROM analytics_outbox WHERE seq <= ?1", &remove) &&
          prep("SELECT count(*) FROM analytics_outbox", &count);
     if (!ok) {
@@ -117,10 +117,11 @@ int64_t AnalyticsOutbox::Append(const OutboxEvent& e) {
     return seq;
 }
 
-std::vector<OutboxEvent> AnalyticsOutbox::Oldest(int limit) {
+std::vector<OutboxEvent> AnalyticsOutbox::Oldest(int limit, int64_t after) {
     std::vector<OutboxEvent> out;
     if (!oldest) return out;
     sqlite3_bind_int(oldest, 1, limit);
+    sqlite3_bind_int64(oldest, 2, after);
     while (sqlite3_step(oldest) == SQLITE_ROW) {
         OutboxEvent e;
         e.seq = sqlite3_column_int64(oldest, 0);

@@ -39,8 +39,8 @@ class AnalyticsOutbox {
 
     // The sequence number given to it, 0 when it could not be stored (logged).
     int64_t Append(const OutboxEvent& event);
-    // The oldest events first, at most `limit`.
-    std::vector<OutboxEvent> Oldest(int limit);
+    // The oldest events after sequence number `after` first, at most `limit`.
+    std::vector<OutboxEvent> Oldest(int limit, int64_t after = 0);
     // Removes every event up to and including seq (they were delivered).
     void RemoveThrough(int64_t seq);
     int64_t Count();

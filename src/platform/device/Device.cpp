@@ -48,9 +48,13 @@ std::string StoredSeed() {
 
 }  // namespace
 
-Device& Device::Current() {
+DesktopDevice& Device::Desktop() {
     static DesktopDevice desktop;
-    return current ? *current : desktop;
+    return desktop;
+}
+
+Device& Device::Current() {
+    return current ? *current : Desktop();
 }
 
 Device* Device::SetCurrent(Device* device) {

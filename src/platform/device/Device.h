@@ -28,6 +28,7 @@ class Device {
     static Device& Current();
     // nullptr restores the desktop one. Returns the one in use before.
     static Device* SetCurrent(Device* device);
+    static class DesktopDevice& Desktop();
 };
 
 // Desktop Linux: the identifier is a keyed hash of the machine id and the application identifier,

@@ -49,9 +49,9 @@ struct Finger {
 // for every finger still down, in the order they went down.
 class Input : public FrameSystem {
 public:
-    static inline Signal<const Finger&> OnFingerDown;
-    static inline Signal<const Finger&> OnFingerUpdate;
-    static inline Signal<const Finger&> OnFingerUp;
+    static inline Signal<const Finger&> OnFingerDown{"OnFingerDown"};
+    static inline Signal<const Finger&> OnFingerUpdate{"OnFingerUpdate"};
+    static inline Signal<const Finger&> OnFingerUp{"OnFingerUp"};
 
     static Input& Get();
 

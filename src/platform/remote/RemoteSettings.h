@@ -13,7 +13,8 @@ class RemoteSettings {
   public:
     static RemoteSettings& Get();
 
-    Signal<bool, bool, int> onCompleted;  // wasUpdatedFromServer, settingsChanged, serverResponse
+    // wasUpdatedFromServer, settingsChanged, serverResponse
+    Signal<bool, bool, int> onCompleted{"onCompleted"};
 
     // A key that is missing or holds a value of another type gives the fallback: an integer must be
     // a JSON integer that fits 32 bits, a float any JSON number.

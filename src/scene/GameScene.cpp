@@ -31,6 +31,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "scene/AdsBuild.h"
 #include "scene/GalleryBuild.h"
 #include "scene/PublisherBuild.h"
 #include "scene/StageLoop.h"
@@ -424,6 +425,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     canvas->AddComponent<pb::Canvas>();
     loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
     BuildGallery(s, canvas->transform(), book, a.galleryArt);
+    BuildAds(s, a.data);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

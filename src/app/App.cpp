@@ -238,14 +238,11 @@ int App::Run(const AppOptions& o) {
         std::fputs(pb::Settings::Get().Describe().c_str(), stdout);
         return 0;
     }
-<<<<<<< HEAD
     if (options.analyticsDump) {
         DumpAnalytics(options.dataDir.empty() ? pb::Storage::DefaultDataDir() : options.dataDir);
         return 0;
     }
-=======
     if (!options.exportGallery.empty()) return ExportGallery();
->>>>>>> main
     pb::Random::InitState(options.seed ? *options.seed : std::random_device{}());
     std::string scene = options.scene.empty() ? defaultScene : options.scene;
     pb::Engine& engine = pb::Engine::Get();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameSceneFixture.h"
+#include "gallery/DisplayFrameManager.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "painting/FingerEffecter.h"
@@ -11,6 +12,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "rewards/ClaimPannel.h"
 #include "scene/AutoPlayer.h"
 #include "stage/FrameTitle.h"
 #include "stage/InGamePannel.h"
@@ -50,8 +52,8 @@ TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLau
     {
         pb::LogCapture log;
         Launch();
-        EXPECT_EQ(log.Count("hand-over: FacebookManager.LaunchApp()"), 1);
-        EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 1);
+        EXPECT_EQ(log.Count("Launch Event"), 1);
+        EXPECT_EQ(log.Count("Clear Stage Event 0"), 1);
     }
     EXPECT_EQ(StageManager::instance->curStageNum, 0);
     EXPECT_TRUE(pb::SecurePrefs::GetBool("ISSECOND", false));
@@ -70,7 +72,8 @@ TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLau
     pb::Engine::Get().Reset();
     pb::LogCapture log;
     Launch();
-    EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 0);
+    EXPECT_EQ(log.Count("Launch Event"), 1);
+    EXPECT_EQ(log.Count("Clear Stage Event 0"), 0);
 }
 
 TEST_F(StageFlow, StoredStageNumberIsReadAndPlayingDoesNotAdvanceIt) {
@@ -217,7 +220,10 @@ TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
     EXPECT_EQ(pb::Pool::Get().IdleCount("TapPrompt"), 1u);
     EXPECT_EQ(scene->FindComponents<FingerEffecter>(true).size(), 1u);
 
-    // The stage starts again after the print: the same prompt comes back, counting from zero.
+    // The stage is played again after the claim: the same prompt comes back, counting from zero.
+    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return ClaimPannel::instance->IsOpen(); }, FramesFor(10)));
+    ClaimPannel::instance->OnClickNoThx();
+    DisplayFrameManager::instance->OnClickRetryStage();
     ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->IsBrushInHand(); }, FramesFor(10)));
     Click("BtnDone");
     Frames(FramesFor(1));

@@ -30,6 +30,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "scene/GalleryBuild.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
@@ -430,6 +431,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     GameObject* canvas = s.CreateUiObject("Canvas");
     canvas->AddComponent<pb::Canvas>();
     loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
+    BuildGallery(s, canvas->transform(), book);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

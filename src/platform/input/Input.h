@@ -49,12 +49,12 @@ struct Finger {
 // for every finger still down, in the order they went down.
 class Input : public FrameSystem {
 public:
-    static inline Signal<const Finger&> OnFingerDown;
-    static inline Signal<const Finger&> OnFingerUpdate;
-    static inline Signal<const Finger&> OnFingerUp;
+    static inline Signal<const Finger&> OnFingerDown{"OnFingerDown"};
+    static inline Signal<const Finger&> OnFingerUpdate{"OnFingerUpdate"};
+    static inline Signal<const Finger&> OnFingerUp{"OnFingerUp"};
     // The mouse wheel, in the same queue: where the pointer was (pixels) and the notches turned
     // (+y away from the user, +x to the right).
-    static inline Signal<glm::vec2, glm::vec2> OnScroll;
+    static inline Signal<glm::vec2, glm::vec2> OnScroll{"OnScroll"};
 
     static Input& Get();
 

@@ -31,6 +31,30 @@ std::vector<StageEntry> ReadStages(const toml::array* list) {
     return stages;
 }
 
+void ReadStoreData(const toml::table& root, StoreData& out) {
+    if (const toml::array* colors = root["palette"]["colors"].as_array())
+        for (const toml::node& n : *colors)
+            if (n.as_array() && n.as_array()->size() >= 3) out.paletteColors.push_back(ReadColor(n, pb::Color::White()));
+    if (out.paletteColors.empty()) {
+        pb::Log::Error("game data: no palette colors; using one black");
+        out.paletteColors.push_back(pb::Color::Black());
+    }
+    int64_t start = root["palette"]["start_index"].value_or(int64_t(0));
+    out.startColorId = start >= 0 && start < int64_t(out.paletteColors.size()) ? int(start) : 0;
+    if (const toml::array* items = root["store"]["items"].as_array()) {
+        for (const toml::node& n : *items) {
+            const toml::table* t = n.as_table();
+            auto price = t ? (*t)["price"].value<int64_t>() : std::nullopt;
+            if (!t || !price || *price < 0 || *price > 1000000000 || !(*t)["color"].as_array()) {
+                pb::Log::Error("game data: a store item without a color and a whole price; left out");
+                continue;
+            }
+            out.items.push_back({ReadColor((*t)["color"], pb::Color::White()), int(*price)});
+        }
+    }
+    if (auto text = root["notice"]["text"].value<std::string>()) out.noticeText = *text;
+}
+
 std::string ReadFile(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = bool(in);
@@ -86,6 +110,7 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
     data.defaultControlVar =
         int(root["remote"]["default_control_var"].value_or(int64_t(data.defaultControlVar)));
     data.defalutBrushPos = float(root["remote"]["default_brush_pos"].value_or(double(data.defalutBrushPos)));
+    ReadStoreData(root, data.store);
     if (data.pageWidth < 16 || data.pageHeight < 16 || data.pageWidth > 4096 || data.pageHeight > 4096) {
         pb::Log::Error("game data: page size out of range; using 512 x 792");
         data.pageWidth = 512, data.pageHeight = 792;

@@ -31,6 +31,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "scene/GalleryBuild.h"
+#include "scene/StoreBuild.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
@@ -432,6 +433,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     canvas->AddComponent<pb::Canvas>();
     loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
     BuildGallery(s, canvas->transform(), book);
+    BuildStoreAndHints(s, canvas->transform(), book, loop->inGameUI, a.data);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

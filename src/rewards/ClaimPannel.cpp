@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "ads/AdsManager.h"
 #include "gallery/DisplayFrameManager.h"
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
@@ -75,8 +76,12 @@ pb::Routine ClaimPannel::AppearNoThanks(bool isOn) {
 
 void ClaimPannel::OnClickDouble() {
     // Without an ad manager there is no video to show: the panel stays as it is.
-    HandOver("AdsManager.rewardType = 0");
-    HandOver("AdsManager.ShowRewardedVideo()");
+    if (!AdsManager::instance) {
+        HandOver("AdsManager.ShowRewardedVideo()");
+        return;
+    }
+    AdsManager::instance->rewardType = 0;
+    AdsManager::instance->ShowRewardedVideo();
 }
 
 bool ClaimPannel::TakePayout(const char* way) {

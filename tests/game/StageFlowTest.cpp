@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameSceneFixture.h"
+#include "gallery/DisplayFrameManager.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "painting/FingerEffecter.h"
@@ -11,6 +12,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "rewards/ClaimPannel.h"
 #include "scene/AutoPlayer.h"
 #include "stage/FrameTitle.h"
 #include "stage/InGamePannel.h"
@@ -217,7 +219,10 @@ TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
     EXPECT_EQ(pb::Pool::Get().IdleCount("TapPrompt"), 1u);
     EXPECT_EQ(scene->FindComponents<FingerEffecter>(true).size(), 1u);
 
-    // The stage starts again after the print: the same prompt comes back, counting from zero.
+    // The stage is played again after the claim: the same prompt comes back, counting from zero.
+    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return ClaimPannel::instance->IsOpen(); }, FramesFor(10)));
+    ClaimPannel::instance->OnClickNoThx();
+    DisplayFrameManager::instance->OnClickRetryStage();
     // Done is pressed once the in-game panel is back on screen.
     auto* panel = static_cast<pb::RectTransform*>(Find<InGamePannel>()->transform());
     ASSERT_TRUE(pb::Engine::Get().RunUntil(

@@ -99,7 +99,7 @@ void ReadStoreData(const toml::table& root, StoreData& out) {
             out.paletteColors.push_back(
                 ReadColor(View(colors->get(i)), "palette.colors[" + std::to_string(i) + "]", pb::Color::White()));
     if (out.paletteColors.empty()) {
-        pb::Log::Error("game data: no palette colors; using one black");
+        if (root["palette"]["colors"]) pb::Log::Error("game data: palette.colors holds no color; using black");
         out.paletteColors.push_back(pb::Color::Black());
     }
     out.startColorId = ReadInt(root["palette"]["start_index"], "palette.start_index", 0, 0,

@@ -33,6 +33,7 @@
 #include "platform/ui/Graphic.h"
 #include "scene/AdsBuild.h"
 #include "scene/GalleryBuild.h"
+#include "scene/PublisherBuild.h"
 #include "scene/StoreBuild.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
@@ -362,6 +363,7 @@ std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
 }
 
 void BuildGameScene(pb::Scene& s, const GameAssets& a) {
+    BuildAnalytics(s);
     // Managers first: the stage number is read before anything else asks for it.
     auto* stageManager = Make(s, "StageManager")->AddComponent<StageManager>();
     auto* frameTitle = Make(s, "FrameTitle")->AddComponent<FrameTitle>();
@@ -396,6 +398,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     remote->defaultControlVar = a.data.defaultControlVar;
     remote->defalutBrushPos = a.data.defalutBrushPos;
     auto* loop = Make(s, "StageLoop")->AddComponent<StageLoop>();
+    BuildPublisher(s);
 
     BuildEasel(s, cameraEffecter);
     ReflectPrinter* book = BuildBook(s, a);

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/Prefs.h"
+#include "publisher/FacebookManager.h"
 #include "scene/StageLoop.h"
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
@@ -14,11 +15,11 @@
 
 void StageManager::Awake() {
     pb::Time::SetTargetFrameRate(60);
-    HandOver("FacebookManager.LaunchApp()");
+    if (FacebookManager::instance) FacebookManager::instance->LaunchApp();
     isSecond = pb::SecurePrefs::GetBool("ISSECOND", false);
     isRequireReview = pb::SecurePrefs::GetBool("REVIEW", false);
     if (!isSecond) {
-        HandOver("FacebookManager.ClearStage(-1)");
+        if (FacebookManager::instance) FacebookManager::instance->ClearStage(-1);
         pb::SecurePrefs::SetBool("ISSECOND", true);
     }
     if (!instance) instance = this;

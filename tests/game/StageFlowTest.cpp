@@ -52,8 +52,8 @@ TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLau
     {
         pb::LogCapture log;
         Launch();
-        EXPECT_EQ(log.Count("hand-over: FacebookManager.LaunchApp()"), 1);
-        EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 1);
+        EXPECT_EQ(log.Count("Launch Event"), 1);
+        EXPECT_EQ(log.Count("Clear Stage Event 0"), 1);
     }
     EXPECT_EQ(StageManager::instance->curStageNum, 0);
     EXPECT_TRUE(pb::SecurePrefs::GetBool("ISSECOND", false));
@@ -72,7 +72,8 @@ TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLau
     pb::Engine::Get().Reset();
     pb::LogCapture log;
     Launch();
-    EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 0);
+    EXPECT_EQ(log.Count("Launch Event"), 1);
+    EXPECT_EQ(log.Count("Clear Stage Event 0"), 0);
 }
 
 TEST_F(StageFlow, StoredStageNumberIsReadAndPlayingDoesNotAdvanceIt) {

@@ -34,6 +34,7 @@
 #include "scene/AdsBuild.h"
 #include "scene/GalleryBuild.h"
 #include "scene/PublisherBuild.h"
+#include "scene/StoreBuild.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
@@ -456,6 +457,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
     BuildGallery(s, canvas->transform(), book, a.galleryArt);
     BuildAds(s, a.data);
+    BuildStoreAndHints(s, canvas->transform(), book, loop->inGameUI, a.data);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

@@ -21,7 +21,7 @@ constexpr int kCheckpointPages = 1000;
 // (two runs may copy at once) and renamed into place whole.
 
 bool StorageImpl::RefreshGoodCopyNow() {
-    if (!db || outcome == Storage::Outcome::InMemory || readOnly) return false;
+    if (!db || outcome == Storage::Outcome::InMemory || readOnly || secureBlocked) return false;
     std::string why;
     if (TakeGoodCopy(db.get(), why)) return true;
     Log::Warning("prefs: could not refresh the good copy (" + why + ")");

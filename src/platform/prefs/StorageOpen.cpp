@@ -96,7 +96,8 @@ bool StorageImpl::OpenFiles(std::string& why) {
     StartWorker();
     // An existing database may hold more than the last copy (a run that ended without quitting).
     changedSinceCopy = outcome == Storage::Outcome::Opened;
-    if (outcome == Storage::Outcome::Opened && options.goodCopyAtOpen) {
+    // No copy while the secure key cannot be used: its rows could not be checked (said at the open).
+    if (outcome == Storage::Outcome::Opened && options.goodCopyAtOpen && !secureBlocked) {
         std::lock_guard lock(mutex);
         backupWanted = true;
         wake.notify_one();

@@ -22,8 +22,10 @@ struct AppOptions {
     std::optional<uint64_t> seed;  // random numbers start from this seed
     std::string scene;             // empty: the default scene
     int autoplay = 0;              // stages for the scripted player (0: none)
+    std::string exportGallery;     // write every stored picture there as a PNG, then exit
     glm::ivec2 size{0, 0};         // window points, or the headless screen in pixels
     bool printSettings = false;    // print the settings in force and exit
+    bool analyticsDump = false;    // print the analytics outbox as JSON lines and exit
 };
 
 // Runs one scene in a window or headless. Scenes are registered by name; --showcase picks the
@@ -50,6 +52,7 @@ private:
     App() = default;
     bool OpenOutput();
     int RunHeadless();
+    int ExportGallery();
     int RunWindow();
     bool SaveScreenshot();
 

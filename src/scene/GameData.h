@@ -18,9 +18,24 @@ struct BrushTemplateData {
     pb::Color handleColor{0.55f, 0.35f, 0.2f, 1};
 };
 
+<<<<<<< HEAD
 // A promoted game: its icon clip, a still picture for when the clip cannot play, its store page.
 struct PromoEntry {
     std::string clip, still, url;  // files relative to the assets folder
+=======
+// A color for sale in the store.
+struct SaleItem {
+    pb::Color color;
+    int price = 100;  // whole money
+};
+
+// The palette row, the store and the notice banner.
+struct StoreData {
+    std::vector<pb::Color> paletteColors;  // the designer's starting colors, left to right
+    int startColorId = 0;                  // the one selected at launch
+    std::vector<SaleItem> items;           // the store's grid, in reading order
+    std::string noticeText = "GIFT STAGE";
+>>>>>>> main
 };
 
 struct GameData {
@@ -33,8 +48,12 @@ struct GameData {
     int pageHeight = 792;
     int defaultControlVar = 1;
     float defalutBrushPos = 0.85f;
+<<<<<<< HEAD
     std::vector<PromoEntry> promos;
     int promoStartIndex = -1;
+=======
+    StoreData store;
+>>>>>>> main
 
     std::string AssetPath(const std::string& relative) const { return assetsDir + "/" + relative; }
 

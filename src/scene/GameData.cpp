@@ -178,7 +178,6 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
                                      data.defaultControlVar, INT32_MIN, INT32_MAX);
     data.defalutBrushPos =
         ReadFloat(doc["remote"]["default_brush_pos"], "remote.default_brush_pos", data.defalutBrushPos, -10, 10);
-<<<<<<< HEAD
     if (const toml::table* promo = doc["promo"].as_table()) {
         data.promoStartIndex =
             ReadInt(doc["promo"]["start_index"], "promo.start_index", data.promoStartIndex, INT32_MIN, INT32_MAX);
@@ -196,9 +195,7 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
             }
         }
     }
-=======
     ReadStoreData(root, data.store);
->>>>>>> main
     return data;
 }
 

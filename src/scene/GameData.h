@@ -18,11 +18,11 @@ struct BrushTemplateData {
     pb::Color handleColor{0.55f, 0.35f, 0.2f, 1};
 };
 
-<<<<<<< HEAD
 // A promoted game: its icon clip, a still picture for when the clip cannot play, its store page.
 struct PromoEntry {
     std::string clip, still, url;  // files relative to the assets folder
-=======
+};
+
 // A color for sale in the store.
 struct SaleItem {
     pb::Color color;
@@ -35,7 +35,6 @@ struct StoreData {
     int startColorId = 0;                  // the one selected at launch
     std::vector<SaleItem> items;           // the store's grid, in reading order
     std::string noticeText = "GIFT STAGE";
->>>>>>> main
 };
 
 struct GameData {
@@ -48,12 +47,9 @@ struct GameData {
     int pageHeight = 792;
     int defaultControlVar = 1;
     float defalutBrushPos = 0.85f;
-<<<<<<< HEAD
     std::vector<PromoEntry> promos;
     int promoStartIndex = -1;
-=======
     StoreData store;
->>>>>>> main
 
     std::string AssetPath(const std::string& relative) const { return assetsDir + "/" + relative; }
 

@@ -31,6 +31,29 @@ std::vector<StageEntry> ReadStages(const toml::array* list) {
     return stages;
 }
 
+CelebrationData ReadCelebration(const toml::table* t) {
+    CelebrationData c;
+    if (!t) return c;
+    c.benchY = float((*t)["bench_y"].value_or(double(c.benchY)));
+    c.benchZ = float((*t)["bench_z"].value_or(double(c.benchZ)));
+    c.greatColor = ReadColor((*t)["great_color"], c.greatColor);
+    c.badColor = ReadColor((*t)["bad_color"], c.badColor);
+    c.benchColor = ReadColor((*t)["bench_color"], c.benchColor);
+    if (const toml::array* members = (*t)["member"].as_array())
+        for (const toml::node& n : *members) {
+            const toml::table* m = n.as_table();
+            if (!m) continue;
+            AudienceMember a;
+            a.x = float((*m)["x"].value_or(double(a.x)));
+            a.rotY = float((*m)["rot_y"].value_or(double(a.rotY)));
+            a.shirt = ReadColor((*m)["shirt"], a.shirt);
+            a.skin = ReadColor((*m)["skin"], a.skin);
+            a.hair = ReadColor((*m)["hair"], a.hair);
+            c.audience.push_back(a);
+        }
+    return c;
+}
+
 std::string ReadFile(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = bool(in);
@@ -80,6 +103,7 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
         for (auto&& [name, file] : *sounds)
             if (auto f = file.value<std::string>()) data.sounds[std::string(name.str())] = *f;
 
+    data.celebration = ReadCelebration(root["celebration"].as_table());
     data.startColor = ReadColor(root["start_color"], data.startColor);
     data.pageWidth = int(root["page"]["width"].value_or(int64_t(data.pageWidth)));
     data.pageHeight = int(root["page"]["height"].value_or(int64_t(data.pageHeight)));

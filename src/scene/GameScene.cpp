@@ -85,6 +85,8 @@ GameObject* WorldBox(pb::Scene& s, const char* name, Transform* parent, glm::vec
     return o;
 }
 
+}  // namespace
+
 pb::TexturePtr ReadPng(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
@@ -97,6 +99,8 @@ pb::TexturePtr ReadPng(const std::string& path) {
     }
     return pb::Texture2D::FromPixels(image.width, image.height, std::move(image.rgba));
 }
+
+namespace {
 
 void BuildEasel(pb::Scene& s, CameraEffecter* cam) {
     GameObject* easel = Make(s, "Easel");
@@ -366,6 +370,7 @@ std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
             pb::Log::Error("game data: cannot read page " + a->data.stages[i].page + "; using a white page");
         a->pages.push_back(tex);
     }
+    a->celebration = LoadCelebrationArt(a->data);
     return a;
 }
 
@@ -403,7 +408,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     auto* remote = Make(s, "RemoteSetter")->AddComponent<RemoteSetter>();
     remote->defaultControlVar = a.data.defaultControlVar;
     remote->defalutBrushPos = a.data.defalutBrushPos;
-    auto* loop = Make(s, "StageLoop")->AddComponent<StageLoop>();
+    Make(s, "StageLoop")->AddComponent<StageLoop>();
 
     BuildEasel(s, cameraEffecter);
     ReflectPrinter* book = BuildBook(s, a);
@@ -429,7 +434,8 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
 
     GameObject* canvas = s.CreateUiObject("Canvas");
     canvas->AddComponent<pb::Canvas>();
-    loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
+    InGamePannel* inGameUI = BuildInGamePanel(s, canvas->transform(), book);
+    BuildCelebration(s, a, light->transform(), inGameUI);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

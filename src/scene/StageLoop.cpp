@@ -1,9 +1,7 @@
 #include "scene/StageLoop.h"
 
-#include "platform/engine/GameObject.h"
+#include "celebration/CelebEffecter.h"
 #include "platform/engine/Routine.h"
-#include "stage/InGamePannel.h"
-#include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
 
 namespace {
@@ -21,10 +19,7 @@ void StageLoop::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void StageLoop::OnPrintComplete(ReflectPrinter*) {
-    StartRoutine(ReplayAfter(showPrintSeconds));
-}
-
-void StageLoop::OnStageStart() {
-    if (inGameUI) inGameUI->AppearUI();
+void StageLoop::AfterCelebration() {
+    if (CelebEffecter::instance) CelebEffecter::instance->OnCelebEnd();
+    StartRoutine(ReplayAfter(replayDelay));
 }

@@ -1,19 +1,14 @@
 #pragma once
 #include "platform/engine/Component.h"
 
-class ReflectPrinter;
-class InGamePannel;
-
-// Closes the stage loop while the scene has no celebration and gallery: a finished print is shown
-// for a moment, then the same stage starts again, and each start brings the in-game panel back.
+// Closes the stage loop while the scene has no claim panel and gallery: once the celebration has
+// shown its result, the audience turns back and the same stage starts again.
 class StageLoop : public pb::Component {
   public:
     static inline StageLoop* instance = nullptr;
-    InGamePannel* inGameUI = nullptr;
-    float showPrintSeconds = 2.5f;
+    float replayDelay = 1.0f;  // seconds from the end of the celebration to the next start
 
-    void OnPrintComplete(ReflectPrinter* book);
-    void OnStageStart();
+    void AfterCelebration();
 
   protected:
     void Awake() override;

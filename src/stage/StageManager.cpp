@@ -4,7 +4,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/Prefs.h"
-#include "scene/StageLoop.h"
+#include "celebration/CelebEffecter.h"
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
 #include "stage/ReflectPrinter.h"
@@ -41,8 +41,10 @@ void StageManager::SetNextStageNum() {
 void StageManager::OnClickStart() {
     mainObj->gameObject()->SetActive(true);
     mainObj->StartStage(curStageNum);
-    HandOver("CelebEffecter.OnStageStart()");
-    if (StageLoop::instance) StageLoop::instance->OnStageStart();
+    if (CelebEffecter::instance)
+        CelebEffecter::instance->OnStageStart();
+    else
+        HandOver("CelebEffecter.OnStageStart()");
     if (FrameTitle::instance) FrameTitle::instance->MoveStageNumText(false);
     HandOver("Store.AppearStoreBtn()");
     if (curStageNum <= 44 && curStageNum % 4 == 3) HandOver("PannelNotify.StartTweenAnim(2)");

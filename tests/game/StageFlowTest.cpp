@@ -188,14 +188,14 @@ TEST_F(StageFlow, DoneThenThreeTapsKnocksTwiceAndPrintsTheVeryTextureMirrored) {
     EXPECT_EQ(played.size(), 2u);                                // the third tap plays no sound
     EXPECT_EQ(scene->FindComponent<FingerEffecter>(), nullptr);  // despawned
 
-    // Open 0.75 s, slides 0.2 + 0.5 s, camera 0.3 + 0.35 + 0.5 s: the hand-over 2.6 s after the tap.
-    const char* handOver = "hand-over: CelebEffecter.CompleteAndFrameAnim(book)";
-    Frames(FramesFor(2.6) - 1 - sinceTap);
-    EXPECT_EQ(log.Count(handOver), 0);
-    Frames(1);
-    EXPECT_EQ(log.Count(handOver), 1);
+    // Open 0.75 s, slides 0.2 + 0.5 s, camera 0.3 + 0.35 + 0.5 s: the celebration takes the book
+    // 2.6 s after the tap, and its flight to the wall moves it from the next frame on.
+    Frames(FramesFor(2.6) - sinceTap);
     EXPECT_NEAR(Book()->transform()->LocalPosition().x, 0, 1e-4);
     EXPECT_NEAR(pb::Camera::Main()->fieldOfView, 80, 1e-3);
+    EXPECT_EQ(Book()->transform()->LocalScale(), glm::vec3(1));
+    Frames(1);
+    EXPECT_GT(Book()->transform()->LocalScale().x, 1);
 }
 
 TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {

@@ -26,7 +26,8 @@ class Pool : public FrameSystem {
     static Pool& Get();
 
     // A copy of the template under parent (none: the active scene's root), activated, so its
-    // enable hooks run. A reused copy gets back the local pose the template built it with.
+    // enable hooks run. A reused copy gets back the local pose the template built it with. Under a
+    // user-interface parent a new copy gets a rect transform.
     GameObject* Spawn(const Template& tmpl, Transform* parent = nullptr);
     // Deactivates the copy and keeps it for reuse, at once or after delay seconds of scaled time.
     void Despawn(GameObject* copy, float delay = 0);

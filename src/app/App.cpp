@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -22,7 +23,9 @@
 #include "platform/render/Png.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "platform/settings/Settings.h"
 #include "scene/AutoPlayer.h"
+#include "scene/GameData.h"
 
 App& App::Get() {
     static App app;
@@ -44,7 +47,8 @@ std::string App::Usage() {
            "  --screenshot FILE   save the final frame as a PNG (rendered offscreen)\n"
            "  --size WxH          window size in points, or the headless screen in pixels\n"
            "  --data-dir DIR      where progress is stored\n"
-           "  --settings FILE     settings file (TOML)\n"
+           "  --settings FILE     settings file (TOML), over the defaults and the user's file\n"
+           "  --print-settings    print the settings in force (secrets masked) and exit\n"
            "  --seed N            seed of the random numbers\n"
            "  --showcase          show the renderer showcase instead of the game\n"
            "  --autoplay N        a scripted player plays N stages, then the game quits\n"
@@ -76,6 +80,8 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             out.help = true;
         } else if (arg == "--headless") {
             out.headless = true;
+        } else if (arg == "--print-settings") {
+            out.printSettings = true;
         } else if (arg == "--showcase") {
             out.scene = "Showcase";
         } else if (arg == "--frames") {
@@ -175,6 +181,10 @@ bool App::OpenOutput() {
         return true;
     }
     pb::Window::Options wo;
+    const pb::Settings& settings = pb::Settings::Get();
+    wo.width = int(settings.GetInt("window.width"));
+    wo.height = int(settings.GetInt("window.height"));
+    wo.fullscreen = settings.GetBool("window.fullscreen");
     if (options.size.x > 0) wo.width = options.size.x, wo.height = options.size.y;
     auto window = pb::Window::Open(wo);
     if (!window) return false;
@@ -194,6 +204,17 @@ bool App::OpenOutput() {
 
 int App::Run(const AppOptions& o) {
     options = o;
+    pb::Settings settings;
+    std::string error;
+    if (!pb::Settings::Load(GameData::FindAssetsDir(), options.settingsFile, settings, error)) {
+        std::fprintf(stderr, "printbook: %s\n", error.c_str());
+        return 2;
+    }
+    pb::Settings::Set(std::move(settings));
+    if (options.printSettings) {
+        std::fputs(pb::Settings::Get().Describe().c_str(), stdout);
+        return 0;
+    }
     pb::Random::InitState(options.seed ? *options.seed : std::random_device{}());
     std::string scene = options.scene.empty() ? defaultScene : options.scene;
     pb::Engine& engine = pb::Engine::Get();

@@ -23,6 +23,7 @@ struct AppOptions {
     std::string scene;             // empty: the default scene
     int autoplay = 0;              // stages for the scripted player (0: none)
     glm::ivec2 size{0, 0};         // window points, or the headless screen in pixels
+    bool printSettings = false;    // print the settings in force and exit
 };
 
 // Runs one scene in a window or headless. Scenes are registered by name; --showcase picks the

@@ -4,6 +4,7 @@
 
 #include "celebration/CelebAnimator.h"
 #include "celebration/CelebTextEffecter.h"
+#include "gallery/DisplayFrame.h"
 #include "gallery/storage/BexoUtil.h"
 #include "painting/HapticManager.h"
 #include "painting/SoundManager.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/tween/Tween.h"
+#include "rewards/ClaimPannel.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/FrameTitle.h"
@@ -64,7 +66,10 @@ void CelebEffecter::CompleteAndFrameAnim(ReflectPrinter* pic) {
 
 void CelebEffecter::AfterAnim(ReflectPrinter* pic) {
     pic->gameObject()->SetActive(false);
-    HandOver("DisplayFrame.SetTexture(texture)");
+    if (currentFrame)
+        currentFrame->SetTexture(pic->GetTexture());
+    else
+        HandOver("DisplayFrame.SetTexture(texture)");
     StorePicture(pic);
     OnCelebStart();
     Tweens::NewSequence().SetDelay(2).SetLink(this).OnComplete([this] { AppearClaimPannel(); });
@@ -117,11 +122,15 @@ void CelebEffecter::OnCelebStart() {
 }
 
 void CelebEffecter::AppearClaimPannel() {
-    HandOver("ClaimPannel.SetClaimPannel(earnSum)");
+    ClaimPannel* claim = ClaimPannel::instance;
+    if (claim)
+        claim->SetClaimPannel(earnSum);
+    else
+        HandOver("ClaimPannel.SetClaimPannel(earnSum)");
     if (tmp) tmp->DespawnThis();
     HandOver("ProgressBar.SetProgressBar()");
     // Without a claim panel nobody ends the celebration: the stage loop does, and replays.
-    if (StageLoop::instance) StageLoop::instance->AfterCelebration();
+    if (!claim && StageLoop::instance) StageLoop::instance->AfterCelebration();
 }
 
 void CelebEffecter::OnCelebEnd() {

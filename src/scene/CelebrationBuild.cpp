@@ -16,6 +16,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextMesh.h"
@@ -256,7 +257,7 @@ GameObject* BuildConfetti(pb::Scene& s) {
 
 CelebrationArt LoadCelebrationArt(const GameData& data) {
     CelebrationArt art;
-    auto read = [&](const std::string& name) { return ReadPng(data.AssetPath("celebration/" + name)); };
+    auto read = [&](const std::string& name) { return pb::ReadPngFile(data.AssetPath("celebration/" + name)); };
     for (int i = 0; i < 5; ++i) art.emoji.push_back(read("emoji" + std::to_string(i) + ".png"));
     art.bubble = read("bubble.png");
     art.heart = read("heart.png");

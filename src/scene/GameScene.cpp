@@ -24,12 +24,15 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "scene/AdsBuild.h"
+#include "scene/GalleryBuild.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
@@ -84,23 +87,6 @@ GameObject* WorldBox(pb::Scene& s, const char* name, Transform* parent, glm::vec
     AddMesh(o, pb::Mesh::Box(), color);
     return o;
 }
-
-}  // namespace
-
-pb::TexturePtr ReadPng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    pb::Png::Image image;
-    std::string error;
-    if (!pb::Png::Decode(bytes, image, &error)) {
-        pb::Log::Error("cannot decode " + path + ": " + error);
-        return nullptr;
-    }
-    return pb::Texture2D::FromPixels(image.width, image.height, std::move(image.rgba));
-}
-
-namespace {
 
 void BuildEasel(pb::Scene& s, CameraEffecter* cam) {
     GameObject* easel = Make(s, "Easel");
@@ -360,10 +346,11 @@ void BuildWallAndTitle(pb::Scene& s, FrameTitle* title) {
 std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
     auto a = std::make_shared<GameAssets>();
     a->data = GameData::Load(assetsDir);
+    a->galleryArt = LoadGalleryArt(a->data.assetsDir);
     // The pages decode side by side; each is independent of the others.
     std::vector<std::future<pb::TexturePtr>> decoding;
     for (const StageEntry& e : a->data.stages)
-        decoding.push_back(std::async(std::launch::async, ReadPng, a->data.AssetPath(e.page)));
+        decoding.push_back(std::async(std::launch::async, pb::ReadPngFile, a->data.AssetPath(e.page)));
     for (size_t i = 0; i < decoding.size(); ++i) {
         pb::TexturePtr tex = decoding[i].get();
         if (!tex)
@@ -435,6 +422,8 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     GameObject* canvas = s.CreateUiObject("Canvas");
     canvas->AddComponent<pb::Canvas>();
     InGamePannel* inGameUI = BuildInGamePanel(s, canvas->transform(), book);
+    BuildGallery(s, canvas->transform(), book, a.galleryArt);
+    BuildAds(s, a.data);
     BuildCelebration(s, a, light->transform(), inGameUI);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/Texture.h"
 #include "scene/CelebrationBuild.h"
+#include "scene/GalleryBuild.h"
 #include "scene/GameData.h"
 
 // What the game scene needs decoded before it is built: done off the main thread.
@@ -12,10 +13,8 @@ struct GameAssets {
     GameData data;
     std::vector<pb::TexturePtr> pages;  // line art per catalogue entry (none: a white page)
     CelebrationArt celebration;
+    GalleryArt galleryArt;
 };
-
-// A PNG file as a texture; null and one log line when it cannot be read.
-pb::TexturePtr ReadPng(const std::string& path);
 
 std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir);
 // Builds every object of the game scene; the scene activates them afterwards.

@@ -1,5 +1,6 @@
 #include "stage/StageManager.h"
 
+#include "ads/AdsManager.h"
 #include "gallery/storage/BexoUtil.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -51,12 +52,19 @@ void StageManager::OnClickStart() {
 
     // The rewarded video is preloaded once per run, at the first stage started from the gallery.
     if (!isSecond) {
-        if (volatilityInt++ == 0) HandOver("AdsManager.LoadRewardedAtFirst()");
+        if (volatilityInt++ == 0) LoadRewardedAtFirst();
     } else if (!isLoad) {
-        HandOver("AdsManager.LoadRewardedAtFirst()");
+        LoadRewardedAtFirst();
         isLoad = true;
     }
     RequireReview();
+}
+
+void StageManager::LoadRewardedAtFirst() {
+    if (AdsManager::instance)
+        AdsManager::instance->LoadRewardedAtFirst();
+    else
+        HandOver("AdsManager.LoadRewardedAtFirst()");
 }
 
 void StageManager::RequireReview() {

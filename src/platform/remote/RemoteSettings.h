@@ -12,7 +12,8 @@ class RemoteSettings {
   public:
     static RemoteSettings& Get();
 
-    Signal<bool, bool, int> onCompleted;  // wasUpdatedFromServer, settingsChanged, serverResponse
+    // wasUpdatedFromServer, settingsChanged, serverResponse
+    Signal<bool, bool, int> onCompleted{"onCompleted"};
 
     int GetInt(const std::string& key, int fallback) const;
     float GetFloat(const std::string& key, float fallback) const;

@@ -22,6 +22,7 @@ std::unique_ptr<Window> Window::Open(const Options& o) {
     w->hidden = o.hidden;
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+    if (o.fullscreen && !o.hidden) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int samples = o.hidden ? 0 : o.samples;
     for (;;) {
         SDL_GL_ResetAttributes();
@@ -78,6 +79,15 @@ void Window::Swap() {
 }
 void Window::MakeCurrent() {
     SDL_GL_MakeCurrent(window, context);
+}
+
+void Window::SetFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning(std::string("window: cannot change fullscreen: ") + SDL_GetError());
+}
+
+bool Window::Fullscreen() const {
+    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 }  // namespace pb

@@ -17,6 +17,7 @@ public:
         int width = 540;  // window points
         int height = 960;
         bool hidden = false;
+        bool fullscreen = false;  // the desktop's size, without borders
         bool vsync = true;
         int samples = 4;  // multisampling of a visible window; 0 for none
     };
@@ -34,6 +35,9 @@ public:
     bool Hidden() const { return hidden; }
     bool VsyncOn() const { return vsync; }
     void Swap();
+    // Borderless fullscreen on the window's display, or back to the window.
+    void SetFullscreen(bool on);
+    bool Fullscreen() const;
     void MakeCurrent();
 
 private:

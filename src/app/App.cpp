@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "gallery/PrintExport.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -52,6 +53,7 @@ std::string App::Usage() {
            "  --seed N            seed of the random numbers\n"
            "  --showcase          show the renderer showcase instead of the game\n"
            "  --autoplay N        a scripted player plays N stages, then the game quits\n"
+           "  --export-gallery DIR  write every stored picture as its frame shows it to DIR/<stage>.png\n"
            "  --help              this text\n";
 }
 
@@ -108,6 +110,8 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             out.size = {w, h};
         } else if (arg == "--screenshot") {
             if (!value(out.screenshot)) return false;
+        } else if (arg == "--export-gallery") {
+            if (!value(out.exportGallery)) return false;
         } else if (arg == "--data-dir") {
             if (!value(out.dataDir)) return false;
         } else if (arg == "--settings") {
@@ -202,6 +206,21 @@ bool App::OpenOutput() {
     return true;
 }
 
+int App::ExportGallery() {
+    std::string dataDir = options.dataDir.empty() ? pb::Storage::DefaultDataDir() : options.dataDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) {
+        std::fprintf(stderr, "printbook: no progress stored in %s\n", dataDir.c_str());
+        return 1;
+    }
+    pb::Storage::Open(dataDir);
+    int written = PrintExport::ExportGallery(options.exportGallery);
+    pb::Storage::Close();
+    if (written < 0) return 1;
+    std::printf("printbook: %d pictures written to %s\n", written, options.exportGallery.c_str());
+    return 0;
+}
+
 int App::Run(const AppOptions& o) {
     options = o;
     pb::Settings settings;
@@ -215,6 +234,7 @@ int App::Run(const AppOptions& o) {
         std::fputs(pb::Settings::Get().Describe().c_str(), stdout);
         return 0;
     }
+    if (!options.exportGallery.empty()) return ExportGallery();
     pb::Random::InitState(options.seed ? *options.seed : std::random_device{}());
     std::string scene = options.scene.empty() ? defaultScene : options.scene;
     pb::Engine& engine = pb::Engine::Get();

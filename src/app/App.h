@@ -22,6 +22,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;  // random numbers start from this seed
     std::string scene;             // empty: the default scene
     int autoplay = 0;              // stages for the scripted player (0: none)
+    std::string exportGallery;     // write every stored picture there as a PNG, then exit
     glm::ivec2 size{0, 0};         // window points, or the headless screen in pixels
     bool printSettings = false;    // print the settings in force and exit
 };
@@ -50,6 +51,7 @@ private:
     App() = default;
     bool OpenOutput();
     int RunHeadless();
+    int ExportGallery();
     int RunWindow();
     bool SaveScreenshot();
 

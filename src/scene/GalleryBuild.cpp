@@ -2,6 +2,7 @@
 
 #include "gallery/DisplayFrame.h"
 #include "gallery/DisplayFrameManager.h"
+#include "gallery/PrintExport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/render/Mesh.h"
@@ -256,6 +257,22 @@ void BuildGalleryButtons(pb::Scene& s, Transform* canvas, DisplayFrameManager* g
     bind(next, &DisplayFrameManager::OnClickNextBtn);
     bind(newStage, &DisplayFrameManager::OnClickNewStage);
     bind(retry, &DisplayFrameManager::OnClickRetryStage);
+
+    // Where the saved print went, above the buttons for a few seconds.
+    GameObject* exporterObj = UiObject(s, "PrintExport", canvas, {0, 0}, {0, 0});
+    Rect(exporterObj)->anchorMin = {0, 0};
+    Rect(exporterObj)->anchorMax = {1, 1};
+    auto* exporter = exporterObj->AddComponent<PrintExport>();
+    GameObject* box = UiObject(s, "PrintMessage", exporterObj->transform(), {0, 780}, {1140, 150}, {0.5f, 0});
+    AddImage(box, Color(0.16f, 0.11f, 0.07f, 0.75f), 40)->raycastTarget = false;
+    exporter->messageBox = box;
+    exporter->messageText = AddText(s, box->transform(), "Text", "", 40, Color::White(), {0, 0}, {1080, 140});
+    exporter->messageText->wrap = true;
+    box->SetActive(false);
+    pb::Ref<PrintExport> exportRef(exporter);
+    print->AddListener([exportRef] {
+        if (exportRef) exportRef->OnClickExport();
+    });
 }
 
 }  // namespace

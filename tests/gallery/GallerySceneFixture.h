@@ -12,6 +12,7 @@
 #include "rewards/ClaimPannel.h"
 #include "rewards/UserDollor.h"
 #include "scene/AutoPlayer.h"
+#include "stage/FrameTitle.h"
 #include "stage/StageManager.h"
 
 namespace pbtest {

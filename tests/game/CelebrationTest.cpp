@@ -9,6 +9,8 @@
 #include "celebration/EarnEffecter.h"
 #include "celebration/EmojiEffecter.h"
 #include "game/GameSceneFixture.h"
+#include "gallery/DisplayFrame.h"
+#include "gallery/DisplayFrameManager.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "painting/FingerEffecter.h"
@@ -19,7 +21,9 @@
 #include "platform/pool/Pool.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
+#include "rewards/ClaimPannel.h"
 #include "scene/AutoPlayer.h"
 #include "stage/CameraEffecter.h"
 #include "stage/ReflectPrinter.h"
@@ -28,8 +32,6 @@
 namespace {
 
 using pbtest::GameSceneTest;
-
-constexpr const char* kClaimHandOver = "hand-over: ClaimPannel.SetClaimPannel(earnSum)";
 
 bool Near(glm::vec3 a, glm::vec3 b, float eps = 1e-3f) {
     return glm::distance(a, b) < eps;
@@ -44,6 +46,9 @@ class Celebration : public GameSceneTest {
   protected:
     ReflectPrinter* Book() { return StageManager::instance->mainObj; }
     CelebEffecter* Celeb() { return CelebEffecter::instance; }
+    ClaimPannel* Claim() { return ClaimPannel::instance; }
+    // The picture a gallery frame shows on its right half.
+    static pb::TexturePtr Shown(DisplayFrame* frame) { return frame->bgRenderR->SharedMaterial()->mainTexture; }
     std::vector<CelebAnimator*>& Audience() { return Celeb()->celebAnimList; }
 
     void Click(const std::string& button) {
@@ -122,6 +127,8 @@ TEST_F(Celebration, TimelineFromThePrintToTheClaimPanel) {
     EXPECT_TRUE(Near(book->LocalScale(), glm::vec3(2.23f)));
     EXPECT_NEAR(CameraEffecter::instance->camTrans->LocalPosition().y, 4.5f, 1e-4f);
     EXPECT_EQ(StoredPicture(0), PagePixels());
+    ASSERT_EQ(Celeb()->currentFrame, DisplayFrameManager::instance->displayFrameList[0]);
+    EXPECT_EQ(Shown(Celeb()->currentFrame), Book()->GetTexture());  // the page's own texture
     EXPECT_EQ(played, (std::vector<std::string>{"clear", "clap"}));
     EXPECT_EQ(haptics->selections - hapticsBefore, 4);  // three taps, then the success
     ASSERT_NE(Celeb()->Text(), nullptr);
@@ -138,10 +145,12 @@ TEST_F(Celebration, TimelineFromThePrintToTheClaimPanel) {
     Frames(117 - 24);
     float pulse = bubble->LocalScale().x;
     Frames(2);  // one frame before 2.4 s
-    EXPECT_EQ(log.Count(kClaimHandOver), 0);
+    EXPECT_FALSE(Claim()->IsOpen());
     EXPECT_NE(bubble->LocalScale().x, pulse);  // the bubble still pulses
-    Frames(1);                                 // 2.4 s: the claim panel all the same
-    EXPECT_EQ(log.Count(kClaimHandOver), 1);
+    Frames(1);  // 2.4 s: the claim panel all the same
+    EXPECT_TRUE(Claim()->IsOpen());
+    EXPECT_EQ(Claim()->getDollor, Celeb()->EarnSum());
+    EXPECT_EQ(Claim()->rewardText->text, std::to_string(paid[0] + paid[1] + paid[2]));
     EXPECT_EQ(log.Count("hand-over: ProgressBar.SetProgressBar()"), 1);
     Frames(12);  // the banner shrinks away in 0.2 s
     EXPECT_FALSE(pb::Pool::Get().IsSpawned(Celeb()->Text()->gameObject()));
@@ -327,13 +336,21 @@ TEST_F(Celebration, PictureIsStoredUnderItsStageAndAReplayOverwritesIt) {
     EXPECT_EQ(first, PagePixels());
     EXPECT_FALSE(pb::SecurePrefs::HasKey("custom3"));
 
-    // The same stage again (without a gallery the stage replays), painted differently.
-    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->gameObject()->ActiveSelf(); }, 600));
+    // The same stage again from the gallery's retry button, painted differently.
+    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Claim()->IsOpen(); }, 200));
+    Frames(FramesFor(0.6));
+    Click("BtnNoThanks");
+    auto* retry = Object("BtnRetry")->GetComponent<pb::Button>();
+    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return retry->CanClick(); }, 120));
+    Click("BtnRetry");
+    ASSERT_TRUE(Book()->gameObject()->ActiveSelf());
     Book()->GetTexture()->Fill({10, 200, 90, 255});
     ASSERT_NO_FATAL_FAILURE(PrintStage());
     Frames(23);
     EXPECT_EQ(StoredPicture(2), PagePixels());
     EXPECT_NE(StoredPicture(2), first);
+    EXPECT_EQ(Celeb()->currentFrame, DisplayFrameManager::instance->displayFrameList[2]);
+    EXPECT_EQ(Shown(Celeb()->currentFrame), Book()->GetTexture());
     EXPECT_FALSE(pb::SecurePrefs::HasKey("custom3"));
     EXPECT_EQ(pb::SecurePrefs::GetInt("UserStageNum", -1), 2);
 }
@@ -350,7 +367,7 @@ TEST_F(Celebration, APictureThatCannotBeStoredKeepsTheEarlierOneAndTheClaimPanel
     EXPECT_EQ(pb::SecurePrefs::GetString("custom0", ""), "earlier");
     EXPECT_NE(Celeb()->Text(), nullptr);  // the celebration goes on
     Frames(FramesFor(2));
-    EXPECT_EQ(log.Count(kClaimHandOver), 1);
+    EXPECT_TRUE(Claim()->IsOpen());
 }
 
 TEST_F(Celebration, StageStartResetsTheLightAndBringsThePanelBack) {

@@ -15,8 +15,8 @@ Usage: gen_celeb_art.py [--out DIR]
 import argparse
 import math
 import os
-import struct
-import zlib
+
+from gen_pages import write_png
 
 # ---------------------------------------------------------------- raster
 
@@ -60,21 +60,6 @@ class Canvas:
 
     def save(self, path):
         write_png(path, self.w, self.h, self.rgba())
-
-
-def write_png(path, width, height, rgba):
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    stride = width * 4
-    raw = b"".join(b"\x00" + rgba[y * stride:(y + 1) * stride] for y in range(height))
-    png = (b"\x89PNG\r\n\x1a\n"
-           + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(raw, 9))
-           + chunk(b"IEND", b""))
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def hexc(h):

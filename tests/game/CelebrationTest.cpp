@@ -51,14 +51,6 @@ class Celebration : public GameSceneTest {
     static pb::TexturePtr Shown(DisplayFrame* frame) { return frame->bgRenderR->SharedMaterial()->mainTexture; }
     std::vector<CelebAnimator*>& Audience() { return Celeb()->celebAnimList; }
 
-    void Click(const std::string& button) {
-        glm::vec2 at;
-        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
-        pb::Input::PushFingerDown(1, at);
-        Frames(1);
-        pb::Input::PushFingerUp(1, at);
-        Frames(1);
-    }
     void Tap(glm::vec2 at) {
         pb::Input::PushFingerDown(2, at);
         Frames(1);

@@ -32,14 +32,6 @@ class StageFlow : public GameSceneTest {
     void WaitForBrush() {
         ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Brush(1)->IsActiveAndEnabled(); }, 120));
     }
-    void Click(const std::string& button) {
-        glm::vec2 at;
-        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
-        pb::Input::PushFingerDown(1, at);
-        Frames(1);
-        pb::Input::PushFingerUp(1, at);
-        Frames(1);
-    }
     void Tap(glm::vec2 at) {
         pb::Input::PushFingerDown(2, at);
         Frames(1);

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/Services.h"
 
 #include <filesystem>
 
@@ -50,6 +51,7 @@ std::string App::Usage() {
            "  --data-dir DIR      where progress is stored\n"
            "  --settings FILE     settings file (TOML), over the defaults and the user's file\n"
            "  --print-settings    print the settings in force (secrets masked) and exit\n"
+           "  --analytics-dump    print the analytics events waiting to be sent, as JSON lines, and exit\n"
            "  --seed N            seed of the random numbers\n"
            "  --showcase          show the renderer showcase instead of the game\n"
            "  --autoplay N        a scripted player plays N stages, then the game quits\n"
@@ -84,6 +86,8 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             out.headless = true;
         } else if (arg == "--print-settings") {
             out.printSettings = true;
+        } else if (arg == "--analytics-dump") {
+            out.analyticsDump = true;
         } else if (arg == "--showcase") {
             out.scene = "Showcase";
         } else if (arg == "--frames") {
@@ -234,6 +238,10 @@ int App::Run(const AppOptions& o) {
         std::fputs(pb::Settings::Get().Describe().c_str(), stdout);
         return 0;
     }
+    if (options.analyticsDump) {
+        DumpAnalytics(options.dataDir.empty() ? pb::Storage::DefaultDataDir() : options.dataDir);
+        return 0;
+    }
     if (!options.exportGallery.empty()) return ExportGallery();
     pb::Random::InitState(options.seed ? *options.seed : std::random_device{}());
     std::string scene = options.scene.empty() ? defaultScene : options.scene;
@@ -250,6 +258,7 @@ int App::Run(const AppOptions& o) {
         if (std::filesystem::file_size(logPath, ec) > (1u << 20) && !ec) std::filesystem::rename(logPath, logPath + ".1", ec);
         if (!pb::Log::OpenFile(logPath)) pb::Log::Warning("cannot write the log file in " + dataDir);
         pb::Storage::Open(dataDir);
+        StartServices();
         pb::Audio::Open();
         // The screen size is known before the scene's components wake up.
         if (pb::Scene* s = engine.Scenes().LoadScene(scene); s && options.autoplay > 0) {
@@ -260,6 +269,7 @@ int App::Run(const AppOptions& o) {
         engine.SendApplicationQuit();
     }
     engine.Reset();
+    StopServices();
     pb::Storage::Close();
     pb::Audio::Close();
     pb::Log::CloseFile();

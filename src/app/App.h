@@ -25,6 +25,7 @@ struct AppOptions {
     std::string exportGallery;     // write every stored picture there as a PNG, then exit
     glm::ivec2 size{0, 0};         // window points, or the headless screen in pixels
     bool printSettings = false;    // print the settings in force and exit
+    bool analyticsDump = false;    // print the analytics outbox as JSON lines and exit
 };
 
 // Runs one scene in a window or headless. Scenes are registered by name; --showcase picks the

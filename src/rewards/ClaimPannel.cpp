@@ -9,6 +9,7 @@
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "publisher/FacebookManager.h"
 #include "rewards/UserDollor.h"
 #include "stage/HandOver.h"
 #include "stage/StageManager.h"
@@ -102,7 +103,7 @@ void ClaimPannel::LeavePannel(bool disableBar, bool clearStage, bool sound) {
         CelebEffecter::instance->OnCelebEnd();
     else
         HandOver("CelebEffecter.OnCelebEnd()");
-    if (clearStage) HandOver("FacebookManager.ClearStage(" + std::to_string(StageManager::instance->curStageNum) + ")");
+    if (clearStage && FacebookManager::instance) FacebookManager::instance->ClearStage(StageManager::instance->curStageNum);
     if (sound) SoundManager::instance->PlaySound("btn");
 }
 

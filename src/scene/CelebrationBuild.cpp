@@ -204,26 +204,28 @@ pb::Template EarnTemplate(const CelebrationArt& art) {
 
 pb::Template BannerTemplate(const CelebrationArt& art) {
     pb::SpritePtr ribbon = art.banner ? pb::Sprite::FromTexture(art.banner) : nullptr;
-    return {"CelebText", [=](GameObject& root) {
-                pb::Scene& s = *root.GetScene();
-                auto* rect = static_cast<pb::RectTransform*>(root.transform());
-                rect->sizeDelta = {1240, 290};
-                auto* image = root.AddComponent<pb::Image>();
-                image->sprite = ribbon;
-                image->cornerRadius = ribbon ? 0 : 40;
-                image->raycastTarget = false;
-                GameObject* label = s.CreateUiObject("Text", root.transform());
-                auto* lr = static_cast<pb::RectTransform*>(label->transform());
-                lr->anchoredPosition = {0, 30};  // on the ribbon's front band
-                lr->sizeDelta = {860, 190};
-                auto* text = label->AddComponent<pb::Text>();
-                text->fontSize = 128;
-                text->font = pb::Font::Bold();
-                text->color = Color::White();
-                text->wrap = false;
-                text->raycastTarget = false;
-                root.AddComponent<CelebTextEffecter>();
-            }};
+    pb::Template t{"CelebText", [=](GameObject& root) {
+                       pb::Scene& s = *root.GetScene();
+                       auto* rect = static_cast<pb::RectTransform*>(root.transform());
+                       rect->sizeDelta = {1240, 290};
+                       auto* image = root.AddComponent<pb::Image>();
+                       image->sprite = ribbon;
+                       image->cornerRadius = ribbon ? 0 : 40;
+                       image->raycastTarget = false;
+                       GameObject* label = s.CreateUiObject("Text", root.transform());
+                       auto* lr = static_cast<pb::RectTransform*>(label->transform());
+                       lr->anchoredPosition = {0, 30};  // on the ribbon's front band
+                       lr->sizeDelta = {860, 190};
+                       auto* text = label->AddComponent<pb::Text>();
+                       text->fontSize = 128;
+                       text->font = pb::Font::Bold();
+                       text->color = Color::White();
+                       text->wrap = false;
+                       text->raycastTarget = false;
+                       root.AddComponent<CelebTextEffecter>();
+                   }};
+    t.ui = true;
+    return t;
 }
 
 // Confetti over the centre frame, falling in front of the wall.
@@ -257,7 +259,9 @@ GameObject* BuildConfetti(pb::Scene& s) {
 
 CelebrationArt LoadCelebrationArt(const GameData& data) {
     CelebrationArt art;
-    auto read = [&](const std::string& name) { return pb::ReadPngFile(data.AssetPath("celebration/" + name)); };
+    auto read = [&](const std::string& name) {
+        return pb::ReadPngFile(data.AssetPath("celebration/" + name));
+    };
     for (int i = 0; i < 5; ++i) art.emoji.push_back(read("emoji" + std::to_string(i) + ".png"));
     art.bubble = read("bubble.png");
     art.heart = read("heart.png");

@@ -118,6 +118,33 @@ CelebrationData ReadCelebration(const toml::table* t) {
     return c;
 }
 
+void ReadStoreData(const toml::table& root, StoreData& out) {
+    if (const toml::array* colors = root["palette"]["colors"].as_array())
+        for (size_t i = 0; i < colors->size(); ++i)
+            out.paletteColors.push_back(
+                ReadColor(View(colors->get(i)), "palette.colors[" + std::to_string(i) + "]", pb::Color::White()));
+    if (out.paletteColors.empty()) {
+        if (root["palette"]["colors"]) pb::Log::Error("game data: palette.colors holds no color; using black");
+        out.paletteColors.push_back(pb::Color::Black());
+    }
+    out.startColorId = ReadInt(root["palette"]["start_index"], "palette.start_index", 0, 0,
+                               int64_t(out.paletteColors.size()) - 1);
+    if (const toml::array* items = root["store"]["items"].as_array()) {
+        for (size_t i = 0; i < items->size(); ++i) {
+            std::string key = "store.items[" + std::to_string(i) + "]";
+            const toml::table* t = items->get(i)->as_table();
+            if (!t || !(*t)["color"] || !(*t)["price"]) {
+                pb::Log::Error("game data: " + key + " needs a color and a price; left out");
+                continue;
+            }
+            View item(items->get(i));
+            out.items.push_back({ReadColor(item["color"], key + ".color", pb::Color::White()),
+                                 ReadInt(item["price"], key + ".price", 100, 0, 1000000000)});
+        }
+    }
+    if (auto text = root["notice"]["text"].value<std::string>()) out.noticeText = *text;
+}
+
 std::string ReadFile(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = bool(in);
@@ -177,6 +204,7 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
                                      data.defaultControlVar, INT32_MIN, INT32_MAX);
     data.defalutBrushPos =
         ReadFloat(doc["remote"]["default_brush_pos"], "remote.default_brush_pos", data.defalutBrushPos, -10, 10);
+    ReadStoreData(root, data.store);
     return data;
 }
 

@@ -36,6 +36,20 @@ struct CelebrationData {
     pb::Color benchColor{0.55f, 0.36f, 0.22f, 1};
 };
 
+// A color for sale in the store.
+struct SaleItem {
+    pb::Color color;
+    int price = 100;  // whole money
+};
+
+// The palette row, the store and the notice banner.
+struct StoreData {
+    std::vector<pb::Color> paletteColors;  // the designer's starting colors, left to right
+    int startColorId = 0;                  // the one selected at launch
+    std::vector<SaleItem> items;           // the store's grid, in reading order
+    std::string noticeText = "GIFT STAGE";
+};
+
 struct GameData {
     std::string assetsDir;
     std::vector<StageEntry> stages;
@@ -47,6 +61,7 @@ struct GameData {
     int defaultControlVar = 1;
     float defalutBrushPos = 0.85f;
     CelebrationData celebration;
+    StoreData store;
 
     std::string AssetPath(const std::string& relative) const { return assetsDir + "/" + relative; }
 

@@ -33,6 +33,8 @@
 #include "platform/ui/Graphic.h"
 #include "scene/AdsBuild.h"
 #include "scene/GalleryBuild.h"
+#include "scene/PublisherBuild.h"
+#include "scene/StoreBuild.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
@@ -362,6 +364,7 @@ std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
 }
 
 void BuildGameScene(pb::Scene& s, const GameAssets& a) {
+    BuildAnalytics(s);
     // Managers first: the stage number is read before anything else asks for it.
     auto* stageManager = Make(s, "StageManager")->AddComponent<StageManager>();
     auto* frameTitle = Make(s, "FrameTitle")->AddComponent<FrameTitle>();
@@ -396,6 +399,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     remote->defaultControlVar = a.data.defaultControlVar;
     remote->defalutBrushPos = a.data.defalutBrushPos;
     Make(s, "StageLoop")->AddComponent<StageLoop>();
+    BuildPublisher(s);
 
     BuildEasel(s, cameraEffecter);
     ReflectPrinter* book = BuildBook(s, a);
@@ -424,6 +428,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     InGamePannel* inGameUI = BuildInGamePanel(s, canvas->transform(), book);
     BuildGallery(s, canvas->transform(), book, a.galleryArt);
     BuildAds(s, a.data);
+    BuildStoreAndHints(s, canvas->transform(), book, inGameUI, a.data);
     BuildCelebration(s, a, light->transform(), inGameUI);
 }
 

@@ -1,22 +1,25 @@
 #include "stage/StageManager.h"
 
 #include "ads/AdsManager.h"
+#include "celebration/CelebEffecter.h"
 #include "gallery/storage/BexoUtil.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/Prefs.h"
-#include "celebration/CelebEffecter.h"
+#include "publisher/FacebookManager.h"
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
 #include "stage/ReflectPrinter.h"
+#include "store/Store.h"
+#include "rewards/PannelNotify.h"
 
 void StageManager::Awake() {
     pb::Time::SetTargetFrameRate(60);
-    HandOver("FacebookManager.LaunchApp()");
+    if (FacebookManager::instance) FacebookManager::instance->LaunchApp();
     isSecond = pb::SecurePrefs::GetBool("ISSECOND", false);
     isRequireReview = pb::SecurePrefs::GetBool("REVIEW", false);
     if (!isSecond) {
-        HandOver("FacebookManager.ClearStage(-1)");
+        if (FacebookManager::instance) FacebookManager::instance->ClearStage(-1);
         pb::SecurePrefs::SetBool("ISSECOND", true);
     }
     if (!instance) instance = this;
@@ -47,8 +50,9 @@ void StageManager::OnClickStart() {
     else
         HandOver("CelebEffecter.OnStageStart()");
     if (FrameTitle::instance) FrameTitle::instance->MoveStageNumText(false);
-    HandOver("Store.AppearStoreBtn()");
-    if (curStageNum <= 44 && curStageNum % 4 == 3) HandOver("PannelNotify.StartTweenAnim(2)");
+    if (Store::instance) Store::instance->AppearStoreBtn();
+    if (curStageNum <= 44 && curStageNum % 4 == 3 && PannelNotify::instance)
+        PannelNotify::instance->StartTweenAnim(2);
 
     // The rewarded video is preloaded once per run, at the first stage started from the gallery.
     if (!isSecond) {

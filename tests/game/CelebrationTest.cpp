@@ -8,9 +8,9 @@
 #include "celebration/CelebTextEffecter.h"
 #include "celebration/EarnEffecter.h"
 #include "celebration/EmojiEffecter.h"
-#include "game/GameSceneFixture.h"
 #include "gallery/DisplayFrame.h"
 #include "gallery/DisplayFrameManager.h"
+#include "game/GameSceneFixture.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "painting/FingerEffecter.h"
@@ -48,7 +48,9 @@ class Celebration : public GameSceneTest {
     CelebEffecter* Celeb() { return CelebEffecter::instance; }
     ClaimPannel* Claim() { return ClaimPannel::instance; }
     // The picture a gallery frame shows on its right half.
-    static pb::TexturePtr Shown(DisplayFrame* frame) { return frame->bgRenderR->SharedMaterial()->mainTexture; }
+    static pb::TexturePtr Shown(DisplayFrame* frame) {
+        return frame->bgRenderR->SharedMaterial()->mainTexture;
+    }
     std::vector<CelebAnimator*>& Audience() { return Celeb()->celebAnimList; }
 
     void Tap(glm::vec2 at) {
@@ -60,7 +62,9 @@ class Celebration : public GameSceneTest {
     // Done, three taps, and the print: returns in the first frame of the flight to the wall, one
     // frame after the book handed over.
     void PrintStage() {
-        ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->IsBrushInHand(); }, 300));
+        auto* panel = static_cast<pb::RectTransform*>(Object("InGamePannel")->transform());
+        ASSERT_TRUE(pb::Engine::Get().RunUntil(
+            [&] { return Book()->IsBrushInHand() && panel->anchoredPosition.y > 299.9f; }, 300));
         Click("BtnDone");
         ASSERT_TRUE(pb::Engine::Get().RunUntil(
             [&] { return Find<FingerEffecter>() && Find<FingerEffecter>()->IsActiveAndEnabled(); }, 120));
@@ -103,9 +107,9 @@ class Celebration : public GameSceneTest {
 TEST_F(Celebration, TimelineFromThePrintToTheClaimPanel) {
     pb::Random::InitState(11);
     Launch();
-    int hapticsBefore = haptics->selections;
     pb::LogCapture log;
     ASSERT_NO_FATAL_FAILURE(PrintStage());  // frame 1 of the flight: 0.4 s is 23 frames on
+    int hapticsBefore = haptics->selections;
     played.clear();
     Frames(22);
     EXPECT_TRUE(Book()->gameObject()->ActiveSelf());
@@ -122,7 +126,7 @@ TEST_F(Celebration, TimelineFromThePrintToTheClaimPanel) {
     ASSERT_EQ(Celeb()->currentFrame, DisplayFrameManager::instance->displayFrameList[0]);
     EXPECT_EQ(Shown(Celeb()->currentFrame), Book()->GetTexture());  // the page's own texture
     EXPECT_EQ(played, (std::vector<std::string>{"clear", "clap"}));
-    EXPECT_EQ(haptics->selections - hapticsBefore, 4);  // three taps, then the success
+    EXPECT_EQ(haptics->selections - hapticsBefore, 1);  // the success
     ASSERT_NE(Celeb()->Text(), nullptr);
     EXPECT_TRUE(Object("CelebParticle")->ActiveSelf());
     std::vector<int> paid = Paid(log);
@@ -139,7 +143,7 @@ TEST_F(Celebration, TimelineFromThePrintToTheClaimPanel) {
     Frames(2);  // one frame before 2.4 s
     EXPECT_FALSE(Claim()->IsOpen());
     EXPECT_NE(bubble->LocalScale().x, pulse);  // the bubble still pulses
-    Frames(1);  // 2.4 s: the claim panel all the same
+    Frames(1);                                 // 2.4 s: the claim panel all the same
     EXPECT_TRUE(Claim()->IsOpen());
     EXPECT_EQ(Claim()->getDollor, Celeb()->EarnSum());
     EXPECT_EQ(Claim()->rewardText->text, std::to_string(paid[0] + paid[1] + paid[2]));

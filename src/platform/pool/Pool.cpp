@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/RectTransform.h"
 #include "platform/engine/Time.h"
 
 namespace pb {
@@ -50,9 +49,7 @@ GameObject* Pool::Spawn(const Template& tmpl, Transform* parent) {
         Log::Error("pool: no scene to spawn " + tmpl.name + " in");
         return nullptr;
     }
-    // Under a user-interface parent the copy is a user-interface element itself.
-    bool ui = parent && dynamic_cast<RectTransform*>(parent);
-    GameObject* o = ui ? scene->CreateUiObject(tmpl.name, parent) : scene->CreateObject(tmpl.name, parent);
+    GameObject* o = tmpl.ui ? scene->CreateUiObject(tmpl.name, parent) : scene->CreateObject(tmpl.name, parent);
     o->SetActive(false);
     tmpl.build(*o);
     Transform* t = o->transform();

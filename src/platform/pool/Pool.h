@@ -17,6 +17,7 @@ namespace pb {
 struct Template {
     std::string name;
     std::function<void(GameObject& root)> build;
+    bool ui = false;  // the root is a user-interface object (a RectTransform)
     explicit operator bool() const { return bool(build); }
 };
 
@@ -26,8 +27,7 @@ class Pool : public FrameSystem {
     static Pool& Get();
 
     // A copy of the template under parent (none: the active scene's root) as its last child,
-    // activated, so its enable hooks run. A reused copy gets back the local pose the template built
-    // it with. Under a user-interface parent a new copy gets a rect transform.
+    // activated, so its enable hooks run. A reused copy gets back the local pose the template built it with.
     GameObject* Spawn(const Template& tmpl, Transform* parent = nullptr);
     // Deactivates the copy and keeps it for reuse, at once or after delay seconds of scaled time.
     void Despawn(GameObject* copy, float delay = 0);

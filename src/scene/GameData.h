@@ -36,6 +36,11 @@ struct CelebrationData {
     pb::Color benchColor{0.55f, 0.36f, 0.22f, 1};
 };
 
+// A promoted game: its icon clip, a still picture for when the clip cannot play, its store page.
+struct PromoEntry {
+    std::string clip, still, url;  // files relative to the assets folder
+};
+
 // A color for sale in the store.
 struct SaleItem {
     pb::Color color;
@@ -61,6 +66,8 @@ struct GameData {
     int defaultControlVar = 1;
     float defalutBrushPos = 0.85f;
     CelebrationData celebration;
+    std::vector<PromoEntry> promos;
+    int promoStartIndex = -1;
     StoreData store;
 
     std::string AssetPath(const std::string& relative) const { return assetsDir + "/" + relative; }

@@ -14,6 +14,7 @@ struct GameAssets {
     std::vector<pb::TexturePtr> pages;  // line art per catalogue entry (none: a white page)
     CelebrationArt celebration;
     GalleryArt galleryArt;
+    std::vector<pb::TexturePtr> promoStills;  // per promoted game (none: no still)
 };
 
 std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir);

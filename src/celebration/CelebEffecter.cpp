@@ -18,6 +18,7 @@
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
 #include "stage/InGamePannel.h"
+#include "stage/PageKeeper.h"
 #include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
 
@@ -85,7 +86,9 @@ void CelebEffecter::StorePicture(ReflectPrinter* pic) {
     } catch (const std::exception& e) {
         pb::Log::Error(std::string("celebration: storing the picture failed: ") + e.what());
     }
-    if (!stored)
+    if (stored)
+        PageKeeper::PictureStored();  // the finished page no longer needs its in-progress copy
+    else
         pb::Log::Error("celebration: the picture of stage " + std::to_string(stage) +
                        " was not stored; the earlier one stays");
 }

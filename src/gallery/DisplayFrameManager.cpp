@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gallery/DisplayFrame.h"
+#include "gallery/storage/BexoUtil.h"
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -41,6 +42,7 @@ void DisplayFrameManager::Update() {
         return;
     }
     pb::Log::Info("del custom file");
+    BexoUtil::FlushPictureSaves();  // a picture still on its way would come back after the wipe
     pb::SecurePrefs::DeleteAll();
 }
 

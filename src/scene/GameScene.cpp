@@ -32,6 +32,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "scene/AdsBuild.h"
+#include "scene/CrossPromoBuild.h"
 #include "scene/GalleryBuild.h"
 #include "scene/PublisherBuild.h"
 #include "scene/StoreBuild.h"
@@ -374,6 +375,8 @@ std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
     auto a = std::make_shared<GameAssets>();
     a->data = GameData::Load(assetsDir);
     a->galleryArt = LoadGalleryArt(a->data.assetsDir);
+    for (const PromoEntry& e : a->data.promos)
+        a->promoStills.push_back(e.still.empty() ? nullptr : pb::ReadPngFile(a->data.AssetPath(e.still)));
     // The pages decode side by side; each is independent of the others.
     std::vector<std::future<pb::TexturePtr>> decoding;
     for (const StageEntry& e : a->data.stages)
@@ -457,6 +460,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
     BuildGallery(s, canvas->transform(), book, a.galleryArt);
     BuildAds(s, a.data);
+    BuildCrossPromotion(s, a);
     BuildStoreAndHints(s, canvas->transform(), book, loop->inGameUI, a.data);
 }
 

@@ -66,7 +66,7 @@ constexpr int kOpening = -1, kOpened = -2;
         report(4 * (k - 1) + 2);
     };
     auto picture = [&](int k) {
-        if (!BexoUtil::SaveUserCustomTexture(PictureOf(k), 0)) _exit(2);
+        if (!BexoUtil::SaveUserCustomTextureNow(*PictureOf(k), 0)) _exit(2);
         report(4 * (k - 1) + 3);
     };
     auto big = [&](int k) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gallery/storage/BexoUtil.h"
 
 #include "celebration/CelebAnimator.h"
 #include "celebration/CelebEffecter.h"
@@ -11,7 +12,6 @@
 #include "celebration/EmojiEffecter.h"
 #include "gallery/DisplayFrame.h"
 #include "gallery/DisplayFrameManager.h"
-#include "gallery/storage/BexoUtil.h"
 #include "game/GameSceneFixture.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
@@ -74,9 +74,8 @@ class Celebration : public GameSceneTest {
         ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->transform()->LocalScale().x > 1; }, 300));
     }
     // The page's pixels as the store holds them for that stage.
-    // What the store holds once the queued stage-end saves are written.
     std::vector<uint8_t> StoredPicture(int stage) {
-        BexoUtil::FlushPictureSaves();
+        BexoUtil::FlushPictureSaves();  // the store write follows the encoding on a worker
         std::vector<uint8_t> png;
         pb::Png::Image image;
         if (!pb::Base64::Decode(pb::SecurePrefs::GetString("custom" + std::to_string(stage), ""), png) ||

@@ -100,6 +100,7 @@ TEST_F(AccessReport, TheFormCarriesItsFieldsInOrderWithTheTrackingAndNetworkCond
          "cc=US&platform=android&package_name=com.nortvale.printbook&cuid=568f0b21fc9411254f00338460ca8f42"
          "&idfv=a%20b%2bc&idfa=ad%201%2b2"},
     };
+    pb::LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pb::Prefs::DeleteAll();
@@ -117,6 +118,9 @@ TEST_F(AccessReport, TheFormCarriesItsFieldsInOrderWithTheTrackingAndNetworkCond
         EXPECT_EQ(bodies.back(), c.body);
         EXPECT_EQ(pb::Prefs::GetString("PREF_LAST_ACCESS_DATE"), "3/7/2024");
     }
+    // No identifier and no body reaches the log.
+    for (const std::string& line : log.Lines())
+        for (const char* secret : {kCuid, "device-id", "ad-1", "idfv", "cuid="}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST_F(AccessReport, ElevenFailuresOneSecondApartStoreNothing) {

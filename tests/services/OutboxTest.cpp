@@ -45,6 +45,9 @@ TEST_F(Outbox, EventsAreKeptInOrderWithTimeAndParametersAndDumpAsJsonLines) {
     sdk.LogAppEvent("ads_rv", std::nullopt, {{"stage", 4}, {"retention", 3}});
     DesktopAnalytics::Get().Close();
     storage->Plain().SetInt("still", 1);  // the store goes on beside it
+    storage.reset();
+    storage = pb::Storage::Create(dir.path);  // and takes the extra table for an intact database
+    EXPECT_EQ(storage->GetOutcome(), pb::Storage::Outcome::Opened);
 
     AnalyticsOutbox reopened(db);
     auto events = reopened.Oldest(10);

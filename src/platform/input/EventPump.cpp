@@ -117,6 +117,12 @@ void EventPump::Handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            glm::vec2 notches(e.wheel.preciseX, e.wheel.preciseY);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            Input::PushScroll(ToScreen(e.wheel.mouseX, e.wheel.mouseY), notches);
+            break;
+        }
         case SDL_KEYDOWN:
             if (!e.key.repeat) Input::PushKeyDown(KeyCode(e.key.keysym.sym));
             break;

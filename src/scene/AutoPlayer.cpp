@@ -58,6 +58,8 @@ pb::Routine AutoPlayer::Tap(glm::vec2 at) {
 }
 
 pb::Routine AutoPlayer::Play() {
+    // The player may start on the splash; the stage comes with the game scene.
+    co_await WaitUntil([] { return StageManager::instance != nullptr; }, 60);
     StageManager* stage = StageManager::instance;
     ReflectPrinter* book = stage ? stage->mainObj : nullptr;
     if (!book) {

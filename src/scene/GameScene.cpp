@@ -23,6 +23,7 @@
 #include "platform/paint/PaintableSurface.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Png.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "scene/SplashScene.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
@@ -86,16 +88,7 @@ GameObject* WorldBox(pb::Scene& s, const char* name, Transform* parent, glm::vec
 }
 
 pb::TexturePtr ReadPng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    pb::Png::Image image;
-    std::string error;
-    if (!pb::Png::Decode(bytes, image, &error)) {
-        pb::Log::Error("cannot decode " + path + ": " + error);
-        return nullptr;
-    }
-    return pb::Texture2D::FromPixels(image.width, image.height, std::move(image.rgba));
+    return pb::ReadPngFile(path);
 }
 
 void BuildEasel(pb::Scene& s, CameraEffecter* cam) {
@@ -430,6 +423,8 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     GameObject* canvas = s.CreateUiObject("Canvas");
     canvas->AddComponent<pb::Canvas>();
     loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
+
+    BuildShell(s);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

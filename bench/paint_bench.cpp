@@ -1,7 +1,9 @@
 // Painter cost against a plain copy of the page, measured in the same run.
 //   PageCopy         memcpy of a 1024 x 1024 RGBA page (the baseline)
 //   PaintStep/L      one stroke step of the raster: the capsule from the last hit to a hit L texels on
-//   PaintFrame/L     one engine frame while painting: hit line, ray cast, the step, the changed mark
+//   PaintFrame/step:L/level:V  one engine frame while painting: hit line, ray cast, the step, the
+//                    changed mark; V is the raster's instruction-set level (0 baseline SSE2,
+//                    1 x86-64-v2, 2 x86-64-v3, -1 the best this processor runs)
 // Counters: vsCopy = time per step or frame / time of one page copy (the best copy right before
 // and right after, in the same process); Mpx = texels painted per second (millions); stampMpx = the same coverage as
 // disc stamps spaced a quarter radius apart would paint, per second; changedKB and changedShare =
@@ -110,6 +112,13 @@ BENCHMARK(PaintStep)->Arg(0)->Arg(4)->Arg(16)->Arg(64);
 
 void PaintFrame(benchmark::State& state) {
     const float step = float(state.range(0));
+    // Second argument: the instruction-set level of the raster's loops (-1: the best there is).
+    const auto level = pb::RasterLevel(state.range(1));
+    const pb::RasterLevel was = pb::StrokeCanvas::Level();
+    if (!pb::StrokeCanvas::SetLevel(level)) {
+        state.SkipWithError("this processor lacks that level");
+        return;
+    }
     pb::Log::SetQuiet(true);
     pb::Engine& engine = pb::Engine::Get();
     pb::Scene* scene = engine.Scenes().CreateScene("bench");
@@ -146,7 +155,16 @@ void PaintFrame(benchmark::State& state) {
     copy = std::min(copy, CopySeconds());
     Report(state, copy, seconds, surface->Canvas().TexelsVisited() - texels0, changed, step);
     engine.Reset();
+    pb::StrokeCanvas::SetLevel(was);
 }
-BENCHMARK(PaintFrame)->Arg(0)->Arg(4)->Arg(16)->Arg(64);
+BENCHMARK(PaintFrame)
+    ->ArgNames({"step", "level"})
+    ->Args({0, -1})
+    ->Args({4, -1})
+    ->Args({16, -1})
+    ->Args({64, -1})
+    ->Args({16, 0})
+    ->Args({16, 1})
+    ->Args({16, 2});
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 void RemoteSetter::Awake() {
     if (!instance) instance = this;
-    completed =
-        pb::RemoteSettings::Get().onCompleted.Connect([this](bool fromServer, bool changed, int response) {
+    completed = pb::RemoteSettings::Get().onCompleted.Connect(
+        this, [this](bool fromServer, bool changed, int response) {
             HandleRemoteSetting(fromServer, changed, response);
         });
 }

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/Services.h"
 
 #include <filesystem>
 
@@ -17,6 +18,7 @@
 
 #include "app/InstanceLock.h"
 #include "app/QuitSignals.h"
+#include "gallery/PrintExport.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -56,11 +58,13 @@ std::string App::Usage() {
            "  --data-dir DIR      where progress is stored\n"
            "  --settings FILE     settings file (TOML), over the defaults and the user's file\n"
            "  --print-settings    print the settings in force (secrets masked) and exit\n"
+           "  --analytics-dump    print the analytics events waiting to be sent, as JSON lines, and exit\n"
            "  --seed N            seed of the random numbers\n"
            "  --showcase          show the renderer showcase instead of the game\n"
            "  --autoplay N        a scripted player plays N stages, then the game quits\n"
            "  --no-splash         start on the game, without the publisher's splash\n"
            "  --verbose           show every log line on the terminal, not only warnings\n"
+           "  --export-gallery DIR  write every stored picture as its frame shows it to DIR/<stage>.png\n"
            "  --help              this text\n";
 }
 
@@ -95,6 +99,8 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             out.verbose = true;
         } else if (arg == "--print-settings") {
             out.printSettings = true;
+        } else if (arg == "--analytics-dump") {
+            out.analyticsDump = true;
         } else if (arg == "--showcase") {
             out.scene = "Showcase";
         } else if (arg == "--frames") {
@@ -121,6 +127,8 @@ bool App::ParseOptions(int argc, const char* const* argv, AppOptions& out, std::
             out.size = {w, h};
         } else if (arg == "--screenshot") {
             if (!value(out.screenshot)) return false;
+        } else if (arg == "--export-gallery") {
+            if (!value(out.exportGallery)) return false;
         } else if (arg == "--data-dir") {
             if (!value(out.dataDir)) return false;
         } else if (arg == "--settings") {
@@ -265,6 +273,20 @@ class NoHaptics : public pb::Haptics {
     void Selection() override {}
 };
 }  // namespace
+int App::ExportGallery() {
+    std::string dataDir = options.dataDir.empty() ? pb::Storage::DefaultDataDir() : options.dataDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) {
+        std::fprintf(stderr, "printbook: no progress stored in %s\n", dataDir.c_str());
+        return 1;
+    }
+    pb::Storage::Open(dataDir);
+    int written = PrintExport::ExportGallery(options.exportGallery);
+    pb::Storage::Close();
+    if (written < 0) return 1;
+    std::printf("printbook: %d pictures written to %s\n", written, options.exportGallery.c_str());
+    return 0;
+}
 
 int App::Run(const AppOptions& o) {
     options = o;
@@ -284,6 +306,11 @@ int App::Run(const AppOptions& o) {
         std::fputs(pb::Settings::Get().Describe().c_str(), stdout);
         return 0;
     }
+    if (options.analyticsDump) {
+        DumpAnalytics(options.dataDir.empty() ? pb::Storage::DefaultDataDir() : options.dataDir);
+        return 0;
+    }
+    if (!options.exportGallery.empty()) return ExportGallery();
     std::string scene = FirstScene(options);
     if (!pb::Engine::Get().Scenes().HasScene(scene)) {
         pb::Log::Error("no scene to run: " + (scene.empty() ? std::string("none registered") : scene));
@@ -330,6 +357,7 @@ int App::RunScene(const std::string& scene) {
     int code = 1;
     if (OpenOutput()) {
         pb::Storage::Open(dataDir);
+        StartServices();
         if (settings.GetBool("sound.enabled"))
             pb::Audio::Open();
         else
@@ -347,6 +375,7 @@ int App::RunScene(const std::string& scene) {
         if (engine.ExitCode() != 0) code = engine.ExitCode();
     }
     engine.Reset();
+    StopServices();
     engine.Scenes().SetWaitForLoads(false);
     pb::Haptics::SetCurrent(nullptr);
     pb::Storage::Close();

@@ -22,10 +22,12 @@ struct AppOptions {
     std::optional<uint64_t> seed;  // random numbers start from this seed
     std::string scene;             // empty: the default scene
     int autoplay = 0;              // stages for the scripted player (0: none)
+    std::string exportGallery;     // write every stored picture there as a PNG, then exit
     glm::ivec2 size{0, 0};         // window points, or the headless screen in pixels
     bool printSettings = false;    // print the settings in force and exit
     bool noSplash = false;         // start on the game scene directly
     bool verbose = false;          // info lines on the terminal too, not only in the log file
+    bool analyticsDump = false;    // print the analytics outbox as JSON lines and exit
 };
 
 // Runs one scene in a window or headless. Scenes are registered by name; --showcase picks the
@@ -58,6 +60,7 @@ private:
     App() = default;
     bool OpenOutput();
     int RunHeadless();
+    int ExportGallery();
     int RunWindow();
     bool SaveScreenshot();
 

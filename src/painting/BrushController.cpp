@@ -29,24 +29,38 @@ void BrushController::Awake() {
 
 void BrushController::OnEnable() {
     brushEffecter->gameObject()->SetActive(true);
-    fingerDown = pb::Input::OnFingerDown.Connect([this](const pb::Finger& f) { OnFingerDown(f); });
-    fingerUpdate = pb::Input::OnFingerUpdate.Connect([this](const pb::Finger& f) { OnFingerUpdate(f); });
-    fingerUp = pb::Input::OnFingerUp.Connect([this](const pb::Finger& f) { OnFingerUp(f); });
+    fingerDown = pb::Input::OnFingerDown.Connect(this, [this](const pb::Finger& f) { OnFingerDown(f); });
+    fingerUpdate =
+        pb::Input::OnFingerUpdate.Connect(this, [this](const pb::Finger& f) { OnFingerUpdate(f); });
+    fingerUp = pb::Input::OnFingerUp.Connect(this, [this](const pb::Finger& f) { OnFingerUp(f); });
     HandOver("Pallete.SelectColorAtBrushChange()");
 }
 
 void BrushController::OnDisable() {
-    // A touch still followed would never see its finger up: end it here, quietly, so no paint,
-    // wobble or cadence outlives the brush's turn.
-    if (!isStartAtOverGui) {
-        OnOffPaint(false);
-        shakeSeq.Kill();
-        painter->BreakStroke();
-        StopRoutine(hapticRoutine);
-        StopRoutine(soundRoutine);
-        isStartAtOverGui = true;
-    }
+    EndTouchQuietly();
     if (brushEffecter) brushEffecter->gameObject()->SetActive(false);
+    DisconnectFingers();
+}
+
+void BrushController::PutBack() {
+    EndTouchQuietly();
+    if (brushEffecter) brushEffecter->SetInit();
+    DisconnectFingers();
+}
+
+// A touch still followed would never see its finger up: end it here, quietly, so no paint,
+// wobble or cadence outlives the brush's turn.
+void BrushController::EndTouchQuietly() {
+    if (isStartAtOverGui) return;
+    OnOffPaint(false);
+    shakeSeq.Kill();
+    painter->BreakStroke();
+    StopRoutine(hapticRoutine);
+    StopRoutine(soundRoutine);
+    isStartAtOverGui = true;
+}
+
+void BrushController::DisconnectFingers() {
     fingerDown.Disconnect();
     fingerUpdate.Disconnect();
     fingerUp.Disconnect();

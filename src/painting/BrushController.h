@@ -20,6 +20,9 @@ class BrushController : public pb::Component {
     pb::MeshRenderer* brushMesh = nullptr;  // the part showing the paint color
 
     void SetBrushColor(pb::Color _selColor);
+    // On its way back to the rack: the brush stays enabled until the case has left, but no finger
+    // may move it off the case any more.
+    void PutBack();
 
     bool IsPainting() const { return isPainting; }
     float FillTime() const { return fillTime; }
@@ -33,6 +36,8 @@ class BrushController : public pb::Component {
     void OnFingerDown(const pb::Finger& finger);
     void OnFingerUpdate(const pb::Finger& finger);
     void OnFingerUp(const pb::Finger& finger);
+    void EndTouchQuietly();
+    void DisconnectFingers();
     void OnOffPaint(bool isOn);
     void ShakeBrush();
     void StartHapticRoutine();

@@ -21,6 +21,14 @@ void BrushEffecter::TakeSprites() {
 }
 
 void BrushEffecter::Start() {
+    // A finger may have started a fill in this very frame, before Start: keep it.
+    if (!fillTween.IsActive()) SetInit();
+}
+
+// Hidden, the effect must not finish a fill: it would pop and park a burst that plays the next
+// time the brush is in hand.
+void BrushEffecter::OnDisable() {
+    popTween.Kill();
     SetInit();
 }
 
@@ -56,7 +64,7 @@ void BrushEffecter::FillEffect(float animTime) {
 
 void BrushEffecter::ComFillEffect() {
     PoolPaintParticle();
-    Tweens::NewSequence()
+    popTween = Tweens::NewSequence()
         .Append(Tweens::Scale(transform(), brushRad + 0.05f, 0.05f))
         .Append(Tweens::Scale(transform(), brushRad, 0.05f))
         .SetLink(this)

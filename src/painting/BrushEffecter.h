@@ -23,6 +23,7 @@ class BrushEffecter : public pb::Component {
   protected:
     void Awake() override;
     void Start() override;
+    void OnDisable() override;
 
   private:
     void TakeSprites();
@@ -33,4 +34,5 @@ class BrushEffecter : public pb::Component {
     pb::SpriteRenderer* innerSprite = nullptr;
     pb::Transform* innerTrans = nullptr;
     pb::Sequence fillTween;
+    pb::Sequence popTween;
 };

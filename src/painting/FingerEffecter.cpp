@@ -19,7 +19,7 @@ void FingerEffecter::Awake() {
 
 void FingerEffecter::OnEnable() {
     touchCount = 0;
-    fingerDown = pb::Input::OnFingerDown.Connect([this](const pb::Finger& f) { OnFingerDown(f); });
+    fingerDown = pb::Input::OnFingerDown.Connect(this, [this](const pb::Finger& f) { OnFingerDown(f); });
 }
 
 void FingerEffecter::OnDisable() {

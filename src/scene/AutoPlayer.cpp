@@ -4,6 +4,9 @@
 
 #include "painting/BrushController.h"
 #include "painting/FingerEffecter.h"
+#include "gallery/DisplayFrameManager.h"
+#include "rewards/ClaimPannel.h"
+#include "rewards/UserDollor.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -12,6 +15,7 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
@@ -108,17 +112,58 @@ pb::Routine AutoPlayer::Play() {
         for (int i = 0; i < 3; ++i)
             co_await Tap(screen * glm::vec2(pb::Random::Range(0.2f, 0.8f), pb::Random::Range(0.3f, 0.8f)));
 
-        // The print: the hinge opens, the book slides to the middle and the camera pulls back.
-        co_await WaitUntil([book] { return book->transform()->LocalPosition().x > -0.01f; }, 5);
-        co_await pb::WaitSeconds(1.2);
+        // The print: the hinge opens, the book slides to the middle and the camera pulls back; then the
+        // print goes to the wall and the claim panel offers the earnings.
+        ClaimPannel* claim = ClaimPannel::instance;
+        DisplayFrameManager* gallery = DisplayFrameManager::instance;
+        if (!claim || !gallery) {
+            co_await WaitUntil([book] { return book->transform()->LocalPosition().x > -0.01f; }, 5);
+            co_await pb::WaitSeconds(1.2);
+            ++played;
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "autoplay: stage %d: %d strokes, %d brush change, done, 3 taps, printed", stageNum + 1,
+                          strokes, changes);
+            pb::Log::Info(line);
+            if (played < stages)
+                co_await WaitUntil([book] { return book->transform()->LocalPosition().x < -1; }, 10);
+            continue;
+        }
+        co_await WaitUntil([claim] { return claim->IsOpen(); }, 15);
+        glm::vec2 noThanks;
+        co_await WaitUntil([&] { return ScreenCentreOf("BtnNoThanks", noThanks); }, 5);
+        if (!claim->IsOpen() || !ScreenCentreOf("BtnNoThanks", noThanks)) {
+            pb::Log::Error("autoplay: the claim panel did not open");
+            co_return;
+        }
+        int earned = claim->getDollor;
+        co_await Tap(noThanks);
         ++played;
-        char line[160];
+        char line[200];
         std::snprintf(line, sizeof line,
-                      "autoplay: stage %d: %d strokes, %d brush change, done, 3 taps, printed", stageNum + 1,
-                      strokes, changes);
+                      "autoplay: stage %d: %d strokes, %d brush change, done, 3 taps, printed, earned %d, wallet %d",
+                      stageNum + 1, strokes, changes, earned,
+                      UserDollor::instance ? UserDollor::instance->dollorCount : 0);
         pb::Log::Info(line);
-        if (played < stages)
-            co_await WaitUntil([book] { return book->transform()->LocalPosition().x < -1; }, 10);
+        if (played >= stages) {
+            co_await pb::WaitSeconds(1);  // the last frame shows the gallery with its buttons
+            break;
+        }
+
+        // The gallery buttons come up after the claim; they take clicks once they have settled.
+        glm::vec2 newStage;
+        auto newStageReady = [&] {
+            pb::GameObject* o = pb::GameObject::Find("BtnNewStage");
+            auto* b = o ? o->GetComponent<pb::Button>() : nullptr;
+            return b && b->CanClick() && ScreenCentreOf("BtnNewStage", newStage);
+        };
+        co_await WaitUntil(newStageReady, 5);
+        if (!newStageReady()) {
+            pb::Log::Error("autoplay: the new-stage button did not come up");
+            co_return;
+        }
+        co_await Tap(newStage);
+        co_await WaitUntil([stage, stageNum] { return stage->curStageNum > stageNum; }, 5);
     }
     if (quitWhenDone) pb::Engine::Get().RequestQuit();
 }

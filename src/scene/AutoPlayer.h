@@ -8,7 +8,8 @@
 #include "platform/engine/Routine.h"
 
 // A scripted player for headless runs: on each stage it paints a few strokes, changes brush,
-// presses done, taps the closed book three times and waits for the print; one log line per stage.
+// presses done, taps the closed book three times, takes the plain earnings from the claim panel and
+// presses new stage in the gallery; one log line per stage with the earnings and the wallet total.
 class AutoPlayer : public pb::Component {
   public:
     int stages = 1;  // stages to play, then the engine is asked to quit

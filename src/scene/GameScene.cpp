@@ -25,12 +25,16 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Png.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "scene/AdsBuild.h"
+#include "scene/GalleryBuild.h"
+#include "scene/PublisherBuild.h"
 #include "scene/SplashScene.h"
 #include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
@@ -85,10 +89,6 @@ GameObject* WorldBox(pb::Scene& s, const char* name, Transform* parent, glm::vec
     o->transform()->SetLocalScale(size / ps);
     AddMesh(o, pb::Mesh::Box(), color);
     return o;
-}
-
-pb::TexturePtr ReadPng(const std::string& path) {
-    return pb::ReadPngFile(path);
 }
 
 void BuildEasel(pb::Scene& s, CameraEffecter* cam) {
@@ -349,10 +349,11 @@ void BuildWallAndTitle(pb::Scene& s, FrameTitle* title) {
 std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
     auto a = std::make_shared<GameAssets>();
     a->data = GameData::Load(assetsDir);
+    a->galleryArt = LoadGalleryArt(a->data.assetsDir);
     // The pages decode side by side; each is independent of the others.
     std::vector<std::future<pb::TexturePtr>> decoding;
     for (const StageEntry& e : a->data.stages)
-        decoding.push_back(std::async(std::launch::async, ReadPng, a->data.AssetPath(e.page)));
+        decoding.push_back(std::async(std::launch::async, pb::ReadPngFile, a->data.AssetPath(e.page)));
     for (size_t i = 0; i < decoding.size(); ++i) {
         pb::TexturePtr tex = decoding[i].get();
         if (!tex)
@@ -363,6 +364,7 @@ std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
 }
 
 void BuildGameScene(pb::Scene& s, const GameAssets& a) {
+    BuildAnalytics(s);
     // Managers first: the stage number is read before anything else asks for it.
     auto* stageManager = Make(s, "StageManager")->AddComponent<StageManager>();
     auto* frameTitle = Make(s, "FrameTitle")->AddComponent<FrameTitle>();
@@ -397,6 +399,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     remote->defaultControlVar = a.data.defaultControlVar;
     remote->defalutBrushPos = a.data.defalutBrushPos;
     auto* loop = Make(s, "StageLoop")->AddComponent<StageLoop>();
+    BuildPublisher(s);
 
     BuildEasel(s, cameraEffecter);
     ReflectPrinter* book = BuildBook(s, a);
@@ -423,6 +426,8 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     GameObject* canvas = s.CreateUiObject("Canvas");
     canvas->AddComponent<pb::Canvas>();
     loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
+    BuildGallery(s, canvas->transform(), book, a.galleryArt);
+    BuildAds(s, a.data);
 
     BuildShell(s);
 }

@@ -25,6 +25,10 @@ void FrameTitle::MoveStageNumText(bool isAppear) {
 }
 
 void FrameTitle::SetStageNumText() {
-    stageNumText->text = std::to_string(StageManager::instance->curStageNum + 1) + " / " +
-                         std::to_string(mainObj->freeDrawTestList.size());
+    int shown = StageManager::instance->curStageNum + 1;
+    size_t total = mainObj->freeDrawTestList.size();
+    // Past the catalogue its pages come round again; "31 / 30" would read as a fault, so the
+    // plate shows the plain stage number there.
+    stageNumText->text = std::to_string(shown);
+    if (size_t(shown) <= total) stageNumText->text += " / " + std::to_string(total);
 }

@@ -81,6 +81,9 @@ void ReflectPrinter::PickBrush(int brushIdx) {
 }
 
 void ReflectPrinter::ChangeBrush() {
+    // No brush in hand (done pressed, or the stage still coming in): nothing to change. Picking
+    // would put rack brush 1 on a closing book.
+    if (!currentBrush) return;
     PickBrush(currentBrushIdx == 1 ? 0 : 1);
 }
 
@@ -92,6 +95,7 @@ void ReflectPrinter::OnClckDone() {
     if (!IsBrushInHand()) return;  // the brush is still on its way: nothing to put back yet
     HandOver("Store.HideStoreBtn()");
     BrushController* returning = currentBrush->GetComponent<BrushController>();
+    returning->PutBack();
     currentBrush = nullptr;
 
     pb::Ref<BrushController> ref(returning);

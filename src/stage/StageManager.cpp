@@ -1,9 +1,11 @@
 #include "stage/StageManager.h"
 
+#include "ads/AdsManager.h"
 #include "gallery/storage/BexoUtil.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/Prefs.h"
+#include "publisher/FacebookManager.h"
 #include "scene/StageLoop.h"
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
@@ -11,11 +13,11 @@
 
 void StageManager::Awake() {
     pb::Time::SetTargetFrameRate(60);
-    HandOver("FacebookManager.LaunchApp()");
+    if (FacebookManager::instance) FacebookManager::instance->LaunchApp();
     isSecond = pb::SecurePrefs::GetBool("ISSECOND", false);
     isRequireReview = pb::SecurePrefs::GetBool("REVIEW", false);
     if (!isSecond) {
-        HandOver("FacebookManager.ClearStage(-1)");
+        if (FacebookManager::instance) FacebookManager::instance->ClearStage(-1);
         pb::SecurePrefs::SetBool("ISSECOND", true);
     }
     if (!instance) instance = this;
@@ -49,12 +51,19 @@ void StageManager::OnClickStart() {
 
     // The rewarded video is preloaded once per run, at the first stage started from the gallery.
     if (!isSecond) {
-        if (volatilityInt++ == 0) HandOver("AdsManager.LoadRewardedAtFirst()");
+        if (volatilityInt++ == 0) LoadRewardedAtFirst();
     } else if (!isLoad) {
-        HandOver("AdsManager.LoadRewardedAtFirst()");
+        LoadRewardedAtFirst();
         isLoad = true;
     }
     RequireReview();
+}
+
+void StageManager::LoadRewardedAtFirst() {
+    if (AdsManager::instance)
+        AdsManager::instance->LoadRewardedAtFirst();
+    else
+        HandOver("AdsManager.LoadRewardedAtFirst()");
 }
 
 void StageManager::RequireReview() {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/render/Renderer.h"
+#include "publisher/FacebookManager.h"
 #include "stage/DrawingPage.h"
 #include "stage/HandOver.h"
 #include "stage/ReflectPrinter.h"
@@ -26,7 +27,7 @@ const std::string& devotherpic::TitleOf(int stageNum) const {
 }
 
 void devotherpic::GetStage(int num) {
-    HandOver("FacebookManager.TryStage(" + std::to_string(num) + ")");
+    if (FacebookManager::instance) FacebookManager::instance->TryStage(num);
     for (pb::GameObject* page : freeDrawTestList) page->SetActive(false);
     pb::GameObject* page = freeDrawTestList[size_t(PageIndex(num))];
     page->SetActive(true);

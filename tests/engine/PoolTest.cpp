@@ -50,6 +50,16 @@ TEST_F(Pool, SpawnUnderParentKeepsTemplateLocalPose) {
     EXPECT_EQ(copy->transform()->Position(), glm::vec3(11, 2, 3));
 }
 
+TEST_F(Pool, ACopyReusedUnderItsOldParentBecomesItsLastChild) {
+    auto& pool = pb::Pool::Get();
+    auto* row = scene->CreateObject("row");
+    auto* last = pool.Spawn(kPop, row->transform());
+    pool.Despawn(last);
+    scene->CreateObject("after", row->transform());
+    EXPECT_EQ(pool.Spawn(kPop, row->transform()), last);
+    EXPECT_EQ(last->transform()->SiblingIndex(), 1);
+}
+
 TEST_F(Pool, DelayedReturnHappensAfterTheDelayInScaledTime) {
     auto& pool = pb::Pool::Get();
     auto* copy = pool.Spawn(kPop);

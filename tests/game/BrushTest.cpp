@@ -2,6 +2,7 @@
 
 #include "game/GameSceneFixture.h"
 #include "painting/BrushController.h"
+#include "painting/BrushEffecter.h"
 #include "painting/BrushSelecter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/paint/PaintHit.h"
@@ -169,6 +170,57 @@ TEST_F(Brush, JumpVariantLandsAboveTheFingerOnlyAfterTheServiceCompleted) {
     EXPECT_NEAR(p.y, finger.y + 0.85f, 1e-3);
     EXPECT_FLOAT_EQ(InHand()->FillTime(), 0.1f);
     pb::RemoteSettings::Get().Clear();
+}
+
+}  // namespace
+
+namespace {
+
+class BrushFaults : public Brush {
+  protected:
+    static pb::Transform* Effect(BrushController* b) { return b->brushEffecter->transform(); }
+    static float InnerScale(BrushController* b) { return Effect(b)->GetChild(0)->LocalScale().x; }
+    // Bursts parked under an effect: they would play whenever the effect shows again.
+    static int BurstsUnder(BrushController* b) {
+        int n = 0;
+        pb::Transform* e = Effect(b);
+        for (int i = 0; i < e->ChildCount(); ++i) {
+            pb::GameObject* child = e->GetChild(i)->gameObject();
+            n += child->name == "PaintParticle" && child->ActiveSelf();
+        }
+        return n;
+    }
+};
+
+TEST_F(BrushFaults, DisablingTheBrushMidFillEndsTheFillAndItsBursts) {
+    LaunchAndWait();
+    Frames(1);
+    BrushController* held = InHand();
+    pb::Input::PushFingerDown(0, kOnPage);
+    Frames(FramesFor(0.3));
+    held->SetEnabled(false);  // as the book does at the end of done, the finger still down
+    Frames(FramesFor(1));     // well past the end of the fill
+    EXPECT_EQ(BurstsUnder(held), 0);
+    EXPECT_NEAR(InnerScale(held), 0.1f, 1e-4);
+    EXPECT_FALSE(held->IsPainting());
+    pb::Input::PushFingerUp(0, kOnPage);
+    Frames(1);
+
+    // In hand again: the idle look and no stray burst.
+    held->SetEnabled(true);
+    Frames(1);
+    EXPECT_NEAR(InnerScale(held), 0.1f, 1e-4);
+    EXPECT_EQ(ActiveBursts(scene), 0);
+}
+
+TEST_F(BrushFaults, ATouchInTheBrushsFirstFrameFillsLikeAnyOther) {
+    LaunchAndWait();  // returns in the frame the brush was first enabled
+    pb::Input::PushFingerDown(0, kOnPage);
+    Frames(1 + FramesFor(0.35));
+    // Halfway through the 0.7 s fill the disc is halfway from 0.1 to 0.8.
+    EXPECT_NEAR(InnerScale(InHand()), 0.45f, 0.02f);
+    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return InHand()->IsPainting(); }, 60));
+    EXPECT_EQ(ActiveBursts(scene), 1);  // the fill's burst
 }
 
 }  // namespace

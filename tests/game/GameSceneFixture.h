@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/haptics/Haptics.h"
@@ -27,6 +29,8 @@ class GameSceneTest : public ::testing::Test {
         pb::RemoteSettings::Get().Clear();
         pb::Screen::SetSize(1080, 1920);
         haptics = std::make_unique<pb::RecordingHaptics>();
+        pb::Analytics::SetCurrent(&analytics);
+        pb::Device::SetCurrent(&device);
         pb::Haptics::SetCurrent(haptics.get());
         played.clear();
         playedConnection =
@@ -35,6 +39,8 @@ class GameSceneTest : public ::testing::Test {
     void TearDown() override {
         pb::Engine::Get().Reset();
         pb::Haptics::SetCurrent(nullptr);
+        pb::Analytics::SetCurrent(nullptr);
+        pb::Device::SetCurrent(nullptr);
         pb::Storage::Close();
     }
 
@@ -68,6 +74,8 @@ class GameSceneTest : public ::testing::Test {
 
     pb::Scene* scene = nullptr;
     std::unique_ptr<pb::RecordingHaptics> haptics;
+    pb::ScriptedAnalytics analytics;  // records the events the game logs
+    pb::ScriptedDevice device;
     std::vector<std::string> played;  // clip names of every one-shot asked for
     pb::Connection playedConnection;
 };

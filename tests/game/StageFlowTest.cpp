@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameSceneFixture.h"
+#include "gallery/DisplayFrameManager.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "painting/FingerEffecter.h"
@@ -11,6 +12,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "rewards/ClaimPannel.h"
 #include "scene/AutoPlayer.h"
 #include "stage/FrameTitle.h"
 #include "stage/InGamePannel.h"
@@ -50,8 +52,8 @@ TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLau
     {
         pb::LogCapture log;
         Launch();
-        EXPECT_EQ(log.Count("hand-over: FacebookManager.LaunchApp()"), 1);
-        EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 1);
+        EXPECT_EQ(log.Count("Launch Event"), 1);
+        EXPECT_EQ(log.Count("Clear Stage Event 0"), 1);
     }
     EXPECT_EQ(StageManager::instance->curStageNum, 0);
     EXPECT_TRUE(pb::SecurePrefs::GetBool("ISSECOND", false));
@@ -70,7 +72,8 @@ TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLau
     pb::Engine::Get().Reset();
     pb::LogCapture log;
     Launch();
-    EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 0);
+    EXPECT_EQ(log.Count("Launch Event"), 1);
+    EXPECT_EQ(log.Count("Clear Stage Event 0"), 0);
 }
 
 TEST_F(StageFlow, StoredStageNumberIsReadAndPlayingDoesNotAdvanceIt) {
@@ -217,7 +220,10 @@ TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
     EXPECT_EQ(pb::Pool::Get().IdleCount("TapPrompt"), 1u);
     EXPECT_EQ(scene->FindComponents<FingerEffecter>(true).size(), 1u);
 
-    // The stage starts again after the print: the same prompt comes back, counting from zero.
+    // The stage is played again after the claim: the same prompt comes back, counting from zero.
+    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return ClaimPannel::instance->IsOpen(); }, FramesFor(10)));
+    ClaimPannel::instance->OnClickNoThx();
+    DisplayFrameManager::instance->OnClickRetryStage();
     ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->IsBrushInHand(); }, FramesFor(10)));
     Click("BtnDone");
     Frames(FramesFor(1));
@@ -319,3 +325,79 @@ TEST_F(StageFlow, TallScreensShrinkTheInGamePanel) {
 }
 
 }  // namespace
+
+// Faults found in play: fingers that arrive while the book closes.
+class StageFlowFaults : public StageFlow {
+  protected:
+    static constexpr glm::vec2 kOnPage{540, 1150};
+    // A rack slot in the case's own frame; asked while the case is in view.
+    glm::vec3 RestLocal(int i) {
+        return Book()->caseTrans->InverseTransformPoint(BrushSelecter::instance->GetBrushCasePos(i));
+    }
+};
+
+TEST_F(StageFlowFaults, TheBrushPutBackIgnoresFingersAndRidesTheCase) {
+    struct Case {
+        const char* name;
+        bool downBeforeDone;  // a finger already painting when done is pressed, or one coming right after
+    };
+    for (Case c : {Case{"held through done", true}, Case{"tap right after done", false}}) {
+        pb::Engine::Get().Reset();
+        Launch();
+        WaitForBrush();
+        glm::vec3 rest = RestLocal(1);
+        if (c.downBeforeDone) {
+            pb::Input::PushFingerDown(0, kOnPage);
+            Frames(FramesFor(0.8));
+        }
+        Click("BtnDone");
+        if (!c.downBeforeDone) pb::Input::PushFingerDown(0, kOnPage);
+        for (int i = 0; i < FramesFor(0.6); ++i) {
+            pb::Input::PushFingerMove(0, kOnPage + glm::vec2(i * 4, -i * 3));
+            Frames(1);
+        }
+        EXPECT_NEAR(Book()->caseTrans->LocalPosition().y, 22, 1e-3) << c.name;
+        EXPECT_LT(glm::distance(Brush(1)->transform()->LocalPosition(), rest), 1e-3f) << c.name;
+        EXPECT_FALSE(Brush(1)->Enabled()) << c.name;
+        EXPECT_FALSE(Brush(1)->IsPainting()) << c.name;
+        pb::Input::PushFingerUp(0, kOnPage);
+        Frames(1);
+    }
+}
+
+TEST_F(StageFlowFaults, BrushReleasedInTheFrameOfDoneChangesNothing) {
+    Launch();
+    WaitForBrush();
+    glm::vec2 done, change;
+    ASSERT_TRUE(AutoPlayer::ScreenCentreOf("BtnDone", done));
+    ASSERT_TRUE(AutoPlayer::ScreenCentreOf("BtnChangeBrush", change));
+    const glm::vec3 rest[2] = {RestLocal(0), RestLocal(1)};
+    pb::Input::PushFingerDown(1, done);
+    pb::Input::PushFingerDown(2, change);
+    Frames(1);
+    pb::Input::PushFingerUp(1, done);  // done first, then the change in the same frame
+    pb::Input::PushFingerUp(2, change);
+    Frames(FramesFor(1));
+    EXPECT_NEAR(HingeY(), 190, 0.01);  // the book closed
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(Brush(i)->Enabled()) << i;
+        EXPECT_LT(glm::distance(Brush(i)->transform()->LocalPosition(), rest[i]), 1e-3f) << i;
+    }
+    EXPECT_EQ(Book()->CurrentBrush(), nullptr);
+}
+
+TEST_F(StageFlowFaults, StageNumberPlateReadsSensiblyPastTheCatalogue) {
+    Launch();
+    int n = int(Book()->gameObject()->GetComponent<devotherpic>()->freeDrawTestList.size());
+    struct Case {
+        int stage;
+        std::string text;
+    };
+    const std::string total = " / " + std::to_string(n);
+    for (const Case& c : {Case{0, "1" + total}, Case{n - 1, std::to_string(n) + total},
+                          Case{n, std::to_string(n + 1)}, Case{3 * n + 4, std::to_string(3 * n + 5)}}) {
+        StageManager::instance->curStageNum = c.stage;
+        FrameTitle::instance->SetStageNumText();
+        EXPECT_EQ(FrameTitle::instance->stageNumText->text, c.text) << c.stage;
+    }
+}

@@ -39,7 +39,7 @@ class Program {
   public:
     Program(const pbtest::TempDir& dir, std::vector<std::string> args, const std::string& name = "run")
         : outPath(dir / (name + ".out")), errPath(dir / (name + ".err")) {
-        args.insert(args.begin(), PB_PRINTBOOK_EXE);
+        args.insert(args.begin(), PB_PRINTBOOK);
         std::string config = dir / "config";
         pid = ::fork();
         if (pid == 0) {

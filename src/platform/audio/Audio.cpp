@@ -19,7 +19,7 @@ struct AudioState {
     uint64_t generation = 0;
     int64_t playCount = 0;
     std::string lastClip;
-    Signal<const PlayedSound&> played;
+    Signal<const PlayedSound&> played{"played"};
 };
 
 AudioState& State() {

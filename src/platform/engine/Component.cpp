@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Guard.h"
 #include "platform/engine/Routine.h"
 
 namespace pb {
@@ -27,17 +28,17 @@ void Component::SyncActive() {
     bool active = owner->ActiveInHierarchy();
     if (active && !awoken) {
         awoken = true;
-        Awake();
+        Guarded(this, "Awake", [&] { Awake(); });
         // Awake may have hidden its own object or disabled itself.
         active = owner->ActiveInHierarchy();
     }
     bool shouldBeEnabled = active && enabled && !destroyed;
     if (shouldBeEnabled && !enableDelivered) {
         enableDelivered = true;
-        OnEnable();
+        Guarded(this, "OnEnable", [&] { OnEnable(); });
     } else if (!shouldBeEnabled && enableDelivered) {
         enableDelivered = false;
-        OnDisable();
+        Guarded(this, "OnDisable", [&] { OnDisable(); });
     }
 }
 
@@ -45,11 +46,11 @@ void Component::DeliverDestroy() {
     if (destroyed) return;
     if (enableDelivered) {
         enableDelivered = false;
-        OnDisable();
+        Guarded(this, "OnDisable", [&] { OnDisable(); });
     }
     destroyed = true;
     RoutineScheduler::Get().StopAllOwnedBy(this);
-    if (awoken) OnDestroy();
+    if (awoken) Guarded(this, "OnDestroy", [&] { OnDestroy(); });
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -1,11 +1,19 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "platform/engine/Guard.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
 
 namespace pb {
+
+namespace {
+constexpr const char* kPhaseNames[] = {"platform events phase", "finger events phase", "routines phase",
+                                       "tweens phase",          "pool returns phase",  "render phase"};
+static_assert(std::size(kPhaseNames) == size_t(FramePhase::Count));
+}  // namespace
 
 Engine& Engine::Get() {
     static Engine* engine = new Engine();  // never destroyed: hooks may still run at exit
@@ -37,7 +45,12 @@ void Engine::UnregisterComponent(Component* component) {
 
 void Engine::RunSystems(FramePhase phase) {
     auto& list = systems[size_t(phase)];
-    for (size_t i = 0; i < list.size(); ++i) list[i]->RunPhase();
+    // Systems catch their own callbacks' failures; this only keeps one broken system from
+    // ending the frame for the others.
+    for (size_t i = 0; i < list.size(); ++i) {
+        FrameSystem* system = list[i];
+        Guarded(nullptr, kPhaseNames[size_t(phase)], [&] { system->RunPhase(); });
+    }
 }
 
 void Engine::RunComponentUpdates() {
@@ -48,11 +61,12 @@ void Engine::RunComponentUpdates() {
         Component* c = components[i];
         if (!c || c->started || !c->enableDelivered || !c->IsActiveAndEnabled()) continue;
         c->started = true;
-        c->Start();
+        Guarded(c, "Start", [&] { c->Start(); });
     }
     for (size_t i = 0; i < n; ++i) {
         Component* c = components[i];
-        if (c && c->started && c->enableDelivered && c->IsActiveAndEnabled()) c->Update();
+        if (c && c->started && c->enableDelivered && c->IsActiveAndEnabled())
+            Guarded(c, "Update", [&] { c->Update(); });
     }
 }
 
@@ -87,13 +101,15 @@ void Engine::RunFrames(int count, double step) {
 void Engine::SendApplicationPause(bool paused) {
     size_t n = components.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = components[i]; c && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+        if (Component* c = components[i]; c && c->IsActiveAndEnabled())
+            Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
 }
 
 void Engine::SendApplicationQuit() {
     size_t n = components.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = components[i]; c && c->awoken && !c->destroyed) c->OnApplicationQuit();
+        if (Component* c = components[i]; c && c->awoken && !c->destroyed)
+            Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
 }
 
 void Engine::Reset() {

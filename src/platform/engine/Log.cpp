@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -56,6 +57,24 @@ void Log::Warning(std::string_view line) {
 }
 void Log::Error(std::string_view line) {
     Write("error: ", line, true);
+}
+
+std::string Log::Printable(std::string_view bytes, size_t maxBytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(std::min(bytes.size(), maxBytes) + 8);
+    for (size_t i = 0; i < bytes.size() && i < maxBytes; ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += char(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    if (bytes.size() > maxBytes) out += "...";
+    return out;
 }
 
 bool Log::OpenFile(const std::string& path) {

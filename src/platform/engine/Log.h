@@ -26,6 +26,10 @@ class Log {
     // Info lines on the terminal too.
     static void SetVerbose(bool verbose);
 
+    // Bytes from outside (a damaged file, an exception's text) made safe for one log line: printable
+    // ASCII stays, anything else becomes \xNN, and more than maxBytes are cut with "...".
+    static std::string Printable(std::string_view bytes, size_t maxBytes = 160);
+
     using Sink = std::function<void(std::string_view)>;
     static int AddSink(Sink sink);
     static void RemoveSink(int id);

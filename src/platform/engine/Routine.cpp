@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <exception>
+#include <string>
 
+#include "platform/engine/Guard.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
@@ -15,13 +16,13 @@ constexpr double kTimeEpsilon = 1e-4;
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {
-    Log::Error("routine ended by an exception");
-    std::terminate();
+    failed = true;
+    ReportCallbackFailure(state ? state->owner.Get() : nullptr, std::string("routine ") + function);
 }
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
-    if (p.continuation) {
+    if (p.continuation && !p.failed) {
         if (p.state) p.state->leaf = Handle::from_address(p.continuation.address());
         return p.continuation;
     }

@@ -26,12 +26,17 @@ class [[nodiscard]] Routine {
     };
 
     struct promise_type {
+        // The routine's function name, for the log when it fails.
+        explicit promise_type(const char* function = __builtin_FUNCTION()) : function(function) {}
         RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;
+        const char* function;
+        bool failed = false;
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
+        // A step that throws ends the whole routine, its callers included (logged).
         void unhandled_exception();
     };
 

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
 #include "platform/engine/Log.h"
 
 namespace pb {
@@ -137,10 +138,14 @@ Scene* SceneManager::LoadScene(const std::string& sceneName) {
         Log::Error("no scene named " + sceneName);
         return nullptr;
     }
-    std::shared_ptr<void> assets = it->second.load ? it->second.load() : nullptr;
+    std::shared_ptr<void> assets;
+    if (it->second.load)
+        Guarded(nullptr, "loading of scene " + sceneName, [&] { assets = it->second.load(); });
     auto next = std::make_unique<Scene>(sceneName);
     Replace(nullptr);
-    if (it->second.build) it->second.build(*next, assets);
+    // A builder that fails leaves the objects it made so far; the scene still opens with them.
+    if (it->second.build)
+        Guarded(nullptr, "build of scene " + sceneName, [&] { it->second.build(*next, assets); });
     active = std::move(next);
     active->Activate();
     return active.get();
@@ -158,15 +163,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     }
     auto load = it->second.load;
     AsyncOperation* raw = op.get();
-    op->worker = std::thread([raw, load] {
-        // An exception must not leave the thread: it would end the process without a word.
-        try {
-            if (load) raw->assets = load();
-        } catch (const std::exception& e) {
-            raw->error = e.what();
-        } catch (...) {
-            raw->error = "unknown failure";
-        }
+    op->worker = std::thread([raw, load, sceneName] {
+        // The failure is logged by Guarded; the splash ends the program on it.
+        if (load && !Guarded(nullptr, "loading of scene " + sceneName, [&] { raw->assets = load(); }))
+            raw->error = "its assets could not be loaded";
         raw->loaded.store(true, std::memory_order_release);
     });
     pending.push_back(op);
@@ -192,7 +192,8 @@ void SceneManager::Poll() {
         auto& def = definitions[op->sceneName];
         auto next = std::make_unique<Scene>(op->sceneName);
         Replace(nullptr);
-        if (def.build) def.build(*next, op->assets);
+        if (def.build)
+            Guarded(nullptr, "build of scene " + op->sceneName, [&] { def.build(*next, op->assets); });
         op->assets.reset();
         active = std::move(next);
         active->Activate();

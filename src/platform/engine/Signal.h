@@ -1,8 +1,12 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/engine/Guard.h"
+#include "platform/engine/Handle.h"
 
 namespace pb {
 
@@ -33,16 +37,27 @@ class Connection {
 };
 
 // An event with any number of listeners. Listeners may connect or disconnect while it is emitted.
+// A listener that throws ends only its own call; the log names the listener's subscriber (when it
+// connected with one), else the signal's owner, and the signal's name.
 template <class... Args>
 class Signal {
   public:
-    Signal() : slots(std::make_shared<Slots>()) {}
+    explicit Signal(const std::string& name = "signal", const Referenced* owner = nullptr)
+        : slots(std::make_shared<Slots>()) {
+        slots->label = name + " listener";
+        slots->owner = owner;
+    }
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
     [[nodiscard]] Connection Connect(std::function<void(Args...)> fn) {
+        return Connect(nullptr, std::move(fn));
+    }
+    // A listener of a component: failures are logged under the component's name.
+    [[nodiscard]] Connection Connect(const Referenced* subscriber, std::function<void(Args...)> fn) {
         int id = slots->nextId++;
-        slots->entries.push_back({id, std::make_shared<std::function<void(Args...)>>(std::move(fn))});
+        slots->entries.push_back(
+            {id, std::make_shared<std::function<void(Args...)>>(std::move(fn)), Ref<Referenced>(subscriber)});
         std::weak_ptr<Slots> weak = slots;
         return Connection([weak, id] {
             if (auto s = weak.lock()) {
@@ -59,7 +74,10 @@ class Signal {
         ++keep->emitting;
         for (size_t i = 0; i < n; ++i) {
             auto fn = keep->entries[i].fn;  // holds the callable alive while it runs
-            if (fn) (*fn)(args...);
+            if (!fn) continue;
+            const Entry& e = keep->entries[i];
+            Guarded(e.subscriber.Id().IsNull() ? keep->owner.Get() : e.subscriber.Get(), keep->label,
+                    [&] { (*fn)(args...); });
         }
         if (--keep->emitting == 0) std::erase_if(keep->entries, [](const Entry& e) { return !e.fn; });
     }
@@ -74,11 +92,14 @@ class Signal {
     struct Entry {
         int id;
         std::shared_ptr<std::function<void(Args...)>> fn;
+        Ref<Referenced> subscriber;
     };
     struct Slots {
         std::vector<Entry> entries;
         int nextId = 1;
         int emitting = 0;
+        std::string label;  // "<name> listener", for the log
+        Ref<Referenced> owner;
     };
     std::shared_ptr<Slots> slots;
 };

@@ -32,6 +32,7 @@ struct Finger {
     glm::vec2 lastScreenPosition{0};  // at the end of the previous frame
     glm::vec2 screenPosition{0};
     bool startedOverGui = false;  // it went down on a raycast-target UI element
+    bool heldByModal = false;     // a modal layer takes it: only the UI sees it
     float age = 0;                // real seconds since it went down
 
     glm::vec2 ScreenDelta() const { return screenPosition - lastScreenPosition; }
@@ -49,9 +50,9 @@ struct Finger {
 // for every finger still down, in the order they went down.
 class Input : public FrameSystem {
 public:
-    static inline Signal<const Finger&> OnFingerDown;
-    static inline Signal<const Finger&> OnFingerUpdate;
-    static inline Signal<const Finger&> OnFingerUp;
+    static inline Signal<const Finger&> OnFingerDown{"OnFingerDown"};
+    static inline Signal<const Finger&> OnFingerUpdate{"OnFingerUpdate"};
+    static inline Signal<const Finger&> OnFingerUp{"OnFingerUp"};
 
     static Input& Get();
 
@@ -69,6 +70,12 @@ public:
     static void PushKeyUp(KeyCode key);
     // Lifts every finger and forgets the keys (focus loss, engine reset).
     void CancelAll();
+
+    // A full-screen layer (a video ad) takes every finger while it is up: fingers reach the UI
+    // only, the game's finger listeners see none, and fingers already down are lifted for them.
+    static void BeginModal();
+    static void EndModal();
+    static bool ModalActive() { return Get().modalDepth > 0; }
 
     void RunPhase() override;
     void OnEngineReset() override;
@@ -89,6 +96,7 @@ private:
     std::vector<Event> queue;
     std::vector<Finger> fingers;
     std::set<int32_t> keysHeld, keysDown;
+    int modalDepth = 0;
 };
 
 }  // namespace pb

@@ -20,6 +20,16 @@ struct StrokeStyle {
     const Texture2D* ink = nullptr;
 };
 
+// Instruction-set levels the raster's loops are built for (x86-64; elsewhere only Baseline).
+enum class RasterLevel { Best = -1, Baseline = 0, X86_64_V2 = 1, X86_64_V3 = 2 };
+
+// One row of a capsule: texels [x0, x1); [lineFrom, lineTo) are nearest to the segment's
+// line, those before it to a (aFirst) or b, those after it to the other end.
+struct StrokeRowSpan {
+    int y = 0, x0 = 0, x1 = 0, lineFrom = 0, lineTo = 0;
+    bool aFirst = true;
+};
+
 // Per-texture state that makes a stroke paint like one shape: every texel keeps the strongest
 // coverage the stroke has given it and its colour from before the stroke, so overlapping
 // segments of one stroke never darken each other, whatever the paint's strength.
@@ -33,25 +43,21 @@ public:
     // Returns the rectangle of texels it visited (not yet marked on the texture).
     TexRect PaintCapsule(RenderTexture& tex, uint32_t stroke, glm::vec2 a, glm::vec2 b, const StrokeStyle& style);
 
+    // The loops in use: the best this processor runs unless set (tests and benchmarks compare
+    // levels). False, and no change, for a level the processor lacks.
+    static RasterLevel Level();
+    static bool SetLevel(RasterLevel level);
+
     // Texels visited by PaintCapsule since the canvas was made (benchmarks).
     int64_t TexelsVisited() const { return texelsVisited; }
 
 private:
-    // One row of a capsule: texels [x0, x1); [lineFrom, lineTo) are nearest to the segment's
-    // line, those before it to a (aFirst) or b, those after it to the other end.
-    struct RowSpan {
-        int y = 0, x0 = 0, x1 = 0, lineFrom = 0, lineTo = 0;
-        bool aFirst = true;
-    };
+    using RowSpan = StrokeRowSpan;
 
     void Fit(const RenderTexture& tex);
-    void FitPaint(Color32 color);
 
     std::vector<uint32_t> state;  // stroke id << 8 | coverage
     std::vector<uint32_t> base;   // the texel's colour before the stroke that owns it
-    std::vector<uint32_t> coverage;  // one row's coverage, a byte per channel
-    std::vector<uint8_t> paint;      // one row of the paint colour, opaque
-    Color32 paintColor{0, 0, 0, 0};
     std::vector<RowSpan> spans;
     const RenderTexture* fitted = nullptr;
     int width = 0, height = 0;

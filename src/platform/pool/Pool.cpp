@@ -36,6 +36,7 @@ GameObject* Pool::Spawn(const Template& tmpl, Transform* parent) {
         if (parent && parent->gameObject()->GetScene() != o->GetScene()) continue;
         c.idle = false;
         o->transform()->SetParent(parent, false);
+        o->transform()->SetAsLastSibling();  // a spawned copy comes last, also back under its old parent
         o->transform()->SetLocalPosition(c.position);
         o->transform()->SetLocalRotation(c.rotation);
         o->transform()->SetLocalScale(c.scale);

@@ -25,8 +25,8 @@ class Pool : public FrameSystem {
   public:
     static Pool& Get();
 
-    // A copy of the template under parent (none: the active scene's root), activated, so its
-    // enable hooks run. A reused copy gets back the local pose the template built it with.
+    // A copy of the template under parent (none: the active scene's root) as its last child,
+    // activated, so its enable hooks run. A reused copy gets back the local pose the template built it with.
     GameObject* Spawn(const Template& tmpl, Transform* parent = nullptr);
     // Deactivates the copy and keeps it for reuse, at once or after delay seconds of scaled time.
     void Despawn(GameObject* copy, float delay = 0);

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cassert>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -248,6 +249,15 @@ public:
     bool DeleteAll();
     bool RefreshGoodCopyNow();
 
+    // Batches: one SQLite transaction around the outermost.
+    void BeginBatch();
+    bool EndBatch(bool commit);
+    // Every failed write or delete ends here, so an open batch knows it cannot commit.
+    bool Failed() {
+        if (batchDepth > 0) batchFailed = true;
+        return false;
+    }
+
     bool TakeGoodCopy(sqlite3* source, std::string& why);
     bool CopyTo(sqlite3* source, std::string& why);
     void WaitForBackground();
@@ -269,6 +279,8 @@ private:
 
     DbPtr db;
     std::optional<SecureBox> box;
+    int batchDepth = 0;
+    bool batchFailed = false;
     Stmt plainGet, plainSet, plainDel, secureGet, secureSet, secureDel;
 
     std::mutex copyMutex;  // one good copy at a time, from either thread
@@ -633,6 +645,7 @@ void StorageImpl::Shutdown() {
     }
     // A clean quit: refresh the copy unless it already holds everything.
     if (options.goodCopyAtClose && (changedSinceCopy || !Exists(goodPath))) RefreshGoodCopyNow();
+    assert(batchDepth == 0 && "a store batch outlives its storage");
     for (Stmt* s : {&plainGet, &plainSet, &plainDel, &secureGet, &secureSet, &secureDel}) s->Finalize();
     db.reset();  // the last connection checkpoints and removes the log
 }
@@ -666,7 +679,7 @@ std::optional<PlainValue> StorageImpl::ReadPlain(std::string_view key) {
 
 bool StorageImpl::WritePlain(std::string_view key, const PlainValue& v) {
     FlushWorkerLog();
-    if (!plainSet.Get()) return false;
+    if (batchFailed || !plainSet.Get()) return Failed();
     Use use(plainSet.Get());
     sqlite3_stmt* s = use.s;
     sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
@@ -677,7 +690,7 @@ bool StorageImpl::WritePlain(std::string_view key, const PlainValue& v) {
     sqlite3_bind_int64(s, 4, int64_t(PlainCrc(key, v.type, v.i, v.f, v.s)));
     if (sqlite3_step(s) != SQLITE_DONE) {
         Log::Error("prefs: cannot store " + Quoted(key) + " (" + ErrOf(db.get()) + ")");
-        return false;
+        return Failed();
     }
     return true;
 }
@@ -707,12 +720,12 @@ std::optional<SecureValue> StorageImpl::ReadSecure(std::string_view key) {
 
 bool StorageImpl::WriteSecure(std::string_view key, uint8_t type, std::span<const uint8_t> payload) {
     FlushWorkerLog();
-    if (!secureSet.Get()) return false;
+    if (batchFailed || !secureSet.Get()) return Failed();
     auto id = box->LookupId(key);
     std::vector<uint8_t> sealed = box->Seal(id, type, payload);
     if (sealed.empty()) {
         Log::Error("prefs: cannot encrypt secure value " + Quoted(key));
-        return false;
+        return Failed();
     }
     Use use(secureSet.Get());
     sqlite3_stmt* s = use.s;
@@ -720,32 +733,32 @@ bool StorageImpl::WriteSecure(std::string_view key, uint8_t type, std::span<cons
     sqlite3_bind_blob(s, 2, sealed.data(), int(sealed.size()), SQLITE_STATIC);
     if (sqlite3_step(s) != SQLITE_DONE) {
         Log::Error("prefs: cannot store secure value " + Quoted(key) + " (" + ErrOf(db.get()) + ")");
-        return false;
+        return Failed();
     }
     return true;
 }
 
 bool StorageImpl::DeletePlain(std::string_view key) {
     FlushWorkerLog();
-    if (!plainDel.Get()) return false;
+    if (batchFailed || !plainDel.Get()) return Failed();
     Use use(plainDel.Get());
     sqlite3_bind_text(use.s, 1, key.data(), int(key.size()), SQLITE_STATIC);
     if (sqlite3_step(use.s) != SQLITE_DONE) {
         Log::Error("prefs: cannot delete " + Quoted(key) + " (" + ErrOf(db.get()) + ")");
-        return false;
+        return Failed();
     }
     return true;
 }
 
 bool StorageImpl::DeleteSecure(std::string_view key) {
     FlushWorkerLog();
-    if (!secureDel.Get()) return false;
+    if (batchFailed || !secureDel.Get()) return Failed();
     auto id = box->LookupId(key);
     Use use(secureDel.Get());
     sqlite3_bind_blob(use.s, 1, id.data(), int(id.size()), SQLITE_STATIC);
     if (sqlite3_step(use.s) != SQLITE_DONE) {
         Log::Error("prefs: cannot delete secure value " + Quoted(key) + " (" + ErrOf(db.get()) + ")");
-        return false;
+        return Failed();
     }
     return true;
 }
@@ -760,14 +773,42 @@ bool StorageImpl::RefreshGoodCopyNow() {
 
 bool StorageImpl::DeleteAll() {
     FlushWorkerLog();
-    if (!db) return false;
+    if (!db) return Failed();
     std::string why;
+    if (batchDepth > 0) {  // inside a batch: its transaction holds the deletes
+        if (Exec(db.get(), "DELETE FROM plain; DELETE FROM secure;", &why)) return true;
+        Log::Error("prefs: cannot delete all values (" + why + ")");
+        return Failed();
+    }
     if (!Exec(db.get(), "BEGIN IMMEDIATE; DELETE FROM plain; DELETE FROM secure; COMMIT;", &why)) {
         Exec(db.get(), "ROLLBACK");
         Log::Error("prefs: cannot delete all values (" + why + ")");
         return false;
     }
     return true;
+}
+
+void StorageImpl::BeginBatch() {
+    FlushWorkerLog();
+    if (batchDepth++ > 0) return;
+    batchFailed = false;
+    std::string why;
+    if (!db || !Exec(db.get(), "BEGIN IMMEDIATE", &why)) {
+        Log::Error("prefs: cannot start a batch (" + (db ? why : std::string("no database")) + ")");
+        batchFailed = true;
+    }
+}
+
+bool StorageImpl::EndBatch(bool commit) {
+    if (!commit) batchFailed = true;  // an inner batch given up dooms the outer one
+    if (--batchDepth > 0) return !batchFailed;
+    std::string why;
+    bool began = db && sqlite3_get_autocommit(db.get()) == 0;
+    if (!batchFailed && began && Exec(db.get(), "COMMIT", &why)) return true;
+    if (began) Exec(db.get(), "ROLLBACK");
+    if (commit) Log::Error("prefs: a batch of writes was not stored" + (why.empty() ? "" : " (" + why + ")"));
+    batchFailed = false;
+    return false;
 }
 
 // ---- the stores ----
@@ -867,6 +908,21 @@ bool SecureStore::DeleteKey(std::string_view key) {
 }
 bool SecureStore::DeleteAll() {
     return impl.DeleteAll();
+}
+
+// ---- batches ----
+
+StoreBatch::StoreBatch() : StoreBatch(Storage::Global()) {}
+StoreBatch::StoreBatch(Storage& storage) : impl(storage.impl.get()) {
+    impl->BeginBatch();
+}
+StoreBatch::~StoreBatch() {
+    if (open) impl->EndBatch(false);
+}
+bool StoreBatch::Commit() {
+    if (!open) return false;
+    open = false;
+    return impl->EndBatch(true);
 }
 
 // ---- the storage ----

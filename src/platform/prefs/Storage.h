@@ -6,6 +6,7 @@
 namespace pb {
 
 class StorageImpl;
+class Storage;
 
 struct StorageOptions {
     // Sync the log to disk on every write. Off, a write costs no disk sync on the calling thread and
@@ -110,10 +111,31 @@ public:
     static std::string DefaultDataDir();
 
 private:
+    friend class StoreBatch;
     explicit Storage(std::unique_ptr<StorageImpl> impl);
     std::unique_ptr<StorageImpl> impl;
     PlainStore plain;
     SecureStore secure;
+};
+
+// Writes made while a batch is open reach the storage together when it commits, or not at all: a
+// crash before the commit, a write inside that fails, or a batch left without Commit keeps none of
+// them. Batches nest; an inner one joins the outermost, which alone commits. Main thread only, as
+// every store call. Reads inside see the batch's own writes.
+class StoreBatch {
+public:
+    StoreBatch();  // on the process-wide storage
+    explicit StoreBatch(Storage& storage);
+    ~StoreBatch();  // without Commit: rolled back
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+    // False when a write inside failed or the commit did (logged): then nothing of the batch is kept.
+    // An inner batch only reports whether the batch is still sound.
+    bool Commit();
+
+private:
+    StorageImpl* impl;
+    bool open = true;
 };
 
 }  // namespace pb

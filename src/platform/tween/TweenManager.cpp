@@ -7,6 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/engine/Guard.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -77,8 +78,11 @@ glm::vec4 Read(const TweenNode& n, Referenced* o) {
             return Scalar(Rect(o)->anchoredPosition.x);
         case TweenProp::AnchorPosY:
             return Scalar(Rect(o)->anchoredPosition.y);
-        case TweenProp::Custom:
-            return n.accessor->get();
+        case TweenProp::Custom: {
+            glm::vec4 v{0};
+            Guarded(HandleRegistry::Resolve(n.target), "tween getter", [&] { v = n.accessor->get(); });
+            return v;
+        }
         case TweenProp::None:
             break;
     }
@@ -251,7 +255,7 @@ glm::vec3 WithAxis(glm::vec3 v, float value) {
             Rect(o)->anchoredPosition.y = v.x;
             break;
         case TweenProp::Custom:
-            n.accessor->set(v);
+            Guarded(HandleRegistry::Resolve(n.target), "tween setter", [&] { n.accessor->set(v); });
             break;
         case TweenProp::None:
             break;
@@ -569,7 +573,7 @@ bool TweenManager::RunSteps(uint32_t index, double position, uint32_t root) {
         double local = std::max(position - step.at, 0.0);
         if (step.node == 0) {
             step.done = true;
-            if (step.callback) Invoke(step.callback, local);
+            if (step.callback) Invoke(step.callback, local, index, "sequence callback");
         } else if (Node(step.node).dead) {
             step.done = true;
             continue;
@@ -614,14 +618,19 @@ void TweenManager::Finish(uint32_t index, double overshoot) {
     TweenNode& n = Node(index);
     n.complete = true;
     if (n.parent == 0) MarkDead(index);
-    if (n.onComplete) Invoke(n.onComplete, overshoot);
+    if (n.onComplete)
+        Invoke(n.onComplete, overshoot, index, n.isSequence ? "sequence completion" : "tween completion");
 }
 
-void TweenManager::Invoke(const std::function<void()>& callback, double overshoot) {
+void TweenManager::Invoke(const std::function<void()>& callback, double overshoot, uint32_t index,
+                          const char* what) {
     double saved = headStart;
     headStart = std::max(overshoot, 0.0);
     ++callbackDepth;
-    callback();
+    // The log names what the tween moves, or the object the sequence is linked to.
+    const TweenNode& n = Node(index);
+    Referenced* owner = HandleRegistry::Resolve(n.target.IsNull() ? n.link : n.target);
+    Guarded(owner, what, callback);
     --callbackDepth;
     headStart = saved;
 }

@@ -146,7 +146,7 @@ class TweenManager : public FrameSystem {
     bool Rewind(uint32_t index, uint32_t root);
     void CompleteRoot(uint32_t index);
     void Finish(uint32_t index, double overshoot);
-    void Invoke(const std::function<void()>& callback, double overshoot);
+    void Invoke(const std::function<void()>& callback, double overshoot, uint32_t index, const char* what);
 
     bool TargetsAlive(uint32_t index);
     bool Moves(uint32_t index, HandleId target);

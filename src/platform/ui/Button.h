@@ -15,7 +15,7 @@ namespace pb {
 class Button : public Component {
 public:
     bool interactable = true;
-    Signal<> onClick;
+    Signal<> onClick{"onClick", this};
     Ref<Graphic> targetGraphic;  // tinted by state; none: the first graphic on this object
     Color normalColor = Color::White();
     Color pressedColor = Color(0.78f, 0.78f, 0.78f, 1);

@@ -1,0 +1,63 @@
+#pragma once
+#include <string>
+
+#include "game/GameSceneFixture.h"
+#include "gallery/DisplayFrame.h"
+#include "gallery/DisplayFrameManager.h"
+#include "gallery/storage/BexoUtil.h"
+#include "platform/engine/GameObject.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Button.h"
+#include "rewards/ClaimPannel.h"
+#include "rewards/UserDollor.h"
+#include "scene/AutoPlayer.h"
+#include "stage/FrameTitle.h"
+#include "stage/StageManager.h"
+
+namespace pbtest {
+
+// The game scene with helpers for the gallery, the wallet and the claim panel.
+class GallerySceneTest : public GameSceneTest {
+  protected:
+    // A progress of `stages` finished stages, each with a picture of its own flat colour.
+    static void StoreProgress(int stages) {
+        for (int k = 0; k < stages; ++k) {
+            pb::RenderTexture tex(16, 24, {uint8_t(40 * k), 120, 200, 255});
+            ASSERT_TRUE(BexoUtil::SaveUserCustomTexture(tex, k));
+        }
+        pb::SecurePrefs::SetInt("UserStageNum", stages);
+        pb::SecurePrefs::SetBool("ISSECOND", true);
+    }
+
+    static DisplayFrameManager& Gallery() { return *DisplayFrameManager::instance; }
+    static DisplayFrame* FrameAt(int i) { return Gallery().displayFrameList[size_t(i)]; }
+    static glm::vec3 PosOf(int i) { return FrameAt(i)->transform()->Position(); }
+    static glm::vec3 ScaleOf(int i) { return FrameAt(i)->transform()->LocalScale(); }
+    static int Stage() { return StageManager::instance->curStageNum; }
+
+    bool Shown(const std::string& name) const {
+        pb::GameObject* o = Object(name);
+        return o && o->ActiveInHierarchy();
+    }
+    void Click(const std::string& button) {
+        glm::vec2 at;
+        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
+        pb::Input::PushFingerDown(1, at);
+        Frames(1);
+        pb::Input::PushFingerUp(1, at);
+        Frames(1);
+    }
+    // Opens the claim panel as the celebration does and lets the no-thanks button come up.
+    void OpenClaim(int earn) {
+        ClaimPannel::instance->SetClaimPannel(earn);
+        Frames(FramesFor(0.7));
+    }
+    // Takes the plain amount and lets the gallery buttons settle.
+    void Claim() {
+        Click("BtnNoThanks");
+        Frames(FramesFor(0.6));
+    }
+};
+
+}  // namespace pbtest

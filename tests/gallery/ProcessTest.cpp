@@ -1,0 +1,121 @@
+// The game as a player runs it: separate processes on one data folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "gallery/storage/BexoUtil.h"
+#include "platform/codec/Png.h"
+#include "platform/engine/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/Storage.h"
+#include "storage/TempDir.h"
+
+namespace {
+
+using pbtest::ReadFile;
+using pbtest::TempDir;
+
+struct ProcessRun {
+    int code = -1;
+    std::string output;
+};
+
+ProcessRun Printbook(const std::string& args) {
+    std::string command = "SDL_AUDIODRIVER=dummy '" PB_PRINTBOOK "' " + args + " 2>&1";
+    ProcessRun run;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return run;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.output.append(buf, n);
+    int status = ::pclose(p);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct StageLine {
+    int stage, earned, wallet;
+};
+
+std::vector<StageLine> StageLines(const std::string& output) {
+    std::vector<StageLine> lines;
+    std::regex line(R"(autoplay: stage (\d+): .*printed, earned (\d+), wallet (\d+))");
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+        lines.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
+    return lines;
+}
+
+// Paint that is neither the page's white nor its ink, and the left half the mirror of the right.
+void ExpectMirroredAndPainted(const std::string& path) {
+    std::vector<uint8_t> bytes = ReadFile(path);
+    pb::Png::Image image;
+    ASSERT_TRUE(pb::Png::Decode(bytes, image)) << path;
+    int w = image.width, half = w / 2, painted = 0;
+    bool mirrored = true;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < half; ++x) {
+            const uint8_t* l = &image.rgba[size_t(y * w + x) * 4];
+            const uint8_t* r = &image.rgba[size_t(y * w + w - 1 - x) * 4];
+            mirrored = mirrored && std::equal(l, l + 4, r);
+            int lo = std::min({r[0], r[1], r[2]}), hi = std::max({r[0], r[1], r[2]});
+            painted += hi - lo > 60;
+        }
+    EXPECT_TRUE(mirrored) << path;
+    EXPECT_GT(painted, 200) << path << " has no paint";
+}
+
+TEST(GameProcess, AQuitBeforeTheNewStageButtonKeepsTheStagePictureAndMoney) {
+    TempDir data;
+    // Plays stage 1 to the claim, takes the money and quits with the gallery on screen.
+    ProcessRun first = Printbook("--headless --autoplay 1 --seed 7 --data-dir '" + data.path + "'");
+    ASSERT_EQ(first.code, 0) << first.output;
+    auto one = StageLines(first.output);
+    ASSERT_EQ(one.size(), 1u) << first.output;
+    EXPECT_EQ(one[0].stage, 1);
+    EXPECT_EQ(one[0].wallet, one[0].earned);
+
+    ProcessRun second = Printbook("--headless --autoplay 1 --seed 8 --data-dir '" + data.path + "'");
+    ASSERT_EQ(second.code, 0) << second.output;
+    auto two = StageLines(second.output);
+    ASSERT_EQ(two.size(), 1u) << second.output;
+    EXPECT_EQ(two[0].stage, 1) << "the same stage again";
+    EXPECT_EQ(two[0].wallet, one[0].wallet + two[0].earned) << "the money was there";
+
+    pb::Log::SetQuiet(true);
+    pb::Storage::Open(data.path);
+    EXPECT_EQ(pb::SecurePrefs::GetInt("UserStageNum", 0), 0) << "the stage number did not advance";
+    EXPECT_TRUE(pb::SecurePrefs::HasKey(BexoUtil::CustomTextureKey(0)));
+    EXPECT_EQ(pb::SecurePrefs::GetInt("userdollor", -1), two[0].wallet);
+    pb::Storage::Close();
+
+    TempDir out;
+    ProcessRun exported = Printbook("--export-gallery '" + out.path + "' --data-dir '" + data.path + "'");
+    ASSERT_EQ(exported.code, 0) << exported.output;
+    ExpectMirroredAndPainted(out / "1.png");
+}
+
+TEST(GameProcess, TwentyStagesHangTwentyPaintedPicturesAndPayTheSumOfTheirEarnings) {
+    TempDir data;
+    ProcessRun run = Printbook("--headless --autoplay 20 --seed 11 --data-dir '" + data.path + "'");
+    ASSERT_EQ(run.code, 0) << run.output;
+    auto lines = StageLines(run.output);
+    ASSERT_EQ(lines.size(), 20u) << run.output;
+    int sum = 0;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(lines[i].stage, i + 1);
+        sum += lines[i].earned;
+    }
+    EXPECT_EQ(lines.back().wallet, sum);
+
+    TempDir out;
+    ProcessRun exported = Printbook("--export-gallery '" + out.path + "' --data-dir '" + data.path + "'");
+    ASSERT_EQ(exported.code, 0) << exported.output;
+    EXPECT_NE(exported.output.find("20 pictures written"), std::string::npos) << exported.output;
+    for (int n = 1; n <= 20; ++n) ExpectMirroredAndPainted(out / (std::to_string(n) + ".png"));
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -121,16 +122,28 @@ TEST(Process, SigtermMidStageQuitsCleanlyAndKeepsTheStore) {
     EXPECT_EQ(log.back(), "==quit");
     EXPECT_EQ(std::count(log.begin(), log.end(), "==quit"), 1);
 
+    // What the run reported it stored: the wallet after each claim, one stage further after each.
+    std::smatch m;
+    std::string out = game.Out();
+    std::regex stageLine(R"(autoplay: stage (\d+): .*wallet (\d+))");
+    int played = 0, wallet = -1;
+    for (std::sregex_iterator it(out.begin(), out.end(), stageLine), end; it != end; ++it)
+        ++played, wallet = std::stoi((*it)[2]);
+    ASSERT_GE(played, 1) << out;
+
     auto store = pb::Storage::Create(data);
     EXPECT_EQ(store->GetOutcome(), pb::Storage::Outcome::Opened);
-    EXPECT_EQ(store->Secure().GetInt("UserStageNum", -1), 1);
-    EXPECT_TRUE(store->Secure().GetBool("ISSECOND", false)) << "written by the run";
+    EXPECT_EQ(store->Secure().GetInt("userdollor", -1), wallet);
+    int stage = store->Secure().GetInt("UserStageNum", -1);
+    EXPECT_TRUE(stage == played || stage == played + 1) << stage << " after " << played << " stages";
+    EXPECT_TRUE(store->Secure().GetBool("ISSECOND", false));
     store.reset();
     pb::Storage::Open(data);
     auto back = BexoUtil::LoadUserCustomTexture(0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(back->Pixels(), back->Pixels() + back->ByteSize()),
               std::vector<uint8_t>(picture->Pixels(), picture->Pixels() + picture->ByteSize()));
+    for (int i = 1; i <= played; ++i) EXPECT_TRUE(pb::SecurePrefs::HasKey(BexoUtil::CustomTextureKey(i))) << i;
     pb::Storage::Close();
 }
 

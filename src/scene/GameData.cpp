@@ -93,6 +93,33 @@ std::vector<StageEntry> ReadStages(const toml::array* list) {
     return stages;
 }
 
+void ReadStoreData(const toml::table& root, StoreData& out) {
+    if (const toml::array* colors = root["palette"]["colors"].as_array())
+        for (size_t i = 0; i < colors->size(); ++i)
+            out.paletteColors.push_back(
+                ReadColor(View(colors->get(i)), "palette.colors[" + std::to_string(i) + "]", pb::Color::White()));
+    if (out.paletteColors.empty()) {
+        if (root["palette"]["colors"]) pb::Log::Error("game data: palette.colors holds no color; using black");
+        out.paletteColors.push_back(pb::Color::Black());
+    }
+    out.startColorId = ReadInt(root["palette"]["start_index"], "palette.start_index", 0, 0,
+                               int64_t(out.paletteColors.size()) - 1);
+    if (const toml::array* items = root["store"]["items"].as_array()) {
+        for (size_t i = 0; i < items->size(); ++i) {
+            std::string key = "store.items[" + std::to_string(i) + "]";
+            const toml::table* t = items->get(i)->as_table();
+            if (!t || !(*t)["color"] || !(*t)["price"]) {
+                pb::Log::Error("game data: " + key + " needs a color and a price; left out");
+                continue;
+            }
+            View item(items->get(i));
+            out.items.push_back({ReadColor(item["color"], key + ".color", pb::Color::White()),
+                                 ReadInt(item["price"], key + ".price", 100, 0, 1000000000)});
+        }
+    }
+    if (auto text = root["notice"]["text"].value<std::string>()) out.noticeText = *text;
+}
+
 std::string ReadFile(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = bool(in);
@@ -151,6 +178,24 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
                                      data.defaultControlVar, INT32_MIN, INT32_MAX);
     data.defalutBrushPos =
         ReadFloat(doc["remote"]["default_brush_pos"], "remote.default_brush_pos", data.defalutBrushPos, -10, 10);
+    if (const toml::table* promo = doc["promo"].as_table()) {
+        data.promoStartIndex =
+            ReadInt(doc["promo"]["start_index"], "promo.start_index", data.promoStartIndex, INT32_MIN, INT32_MAX);
+        if (const toml::array* entries = (*promo)["entry"].as_array()) {
+            for (const toml::node& n : *entries) {
+                const toml::table* t = n.as_table();
+                if (!t) continue;
+                PromoEntry e{(*t)["clip"].value_or(std::string()), (*t)["still"].value_or(std::string()),
+                             (*t)["url"].value_or(std::string())};
+                if (e.clip.empty() || e.url.rfind("https://", 0) != 0) {
+                    pb::Log::Error("game data: promo.entry needs a clip and an https:// url; skipped");
+                    continue;
+                }
+                data.promos.push_back(std::move(e));
+            }
+        }
+    }
+    ReadStoreData(root, data.store);
     return data;
 }
 

@@ -18,6 +18,25 @@ struct BrushTemplateData {
     pb::Color handleColor{0.55f, 0.35f, 0.2f, 1};
 };
 
+// A promoted game: its icon clip, a still picture for when the clip cannot play, its store page.
+struct PromoEntry {
+    std::string clip, still, url;  // files relative to the assets folder
+};
+
+// A color for sale in the store.
+struct SaleItem {
+    pb::Color color;
+    int price = 100;  // whole money
+};
+
+// The palette row, the store and the notice banner.
+struct StoreData {
+    std::vector<pb::Color> paletteColors;  // the designer's starting colors, left to right
+    int startColorId = 0;                  // the one selected at launch
+    std::vector<SaleItem> items;           // the store's grid, in reading order
+    std::string noticeText = "GIFT STAGE";
+};
+
 struct GameData {
     std::string assetsDir;
     std::vector<StageEntry> stages;
@@ -28,6 +47,9 @@ struct GameData {
     int pageHeight = 792;
     int defaultControlVar = 1;
     float defalutBrushPos = 0.85f;
+    std::vector<PromoEntry> promos;
+    int promoStartIndex = -1;
+    StoreData store;
 
     std::string AssetPath(const std::string& relative) const { return assetsDir + "/" + relative; }
 

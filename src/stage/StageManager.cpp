@@ -10,6 +10,8 @@
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
 #include "stage/ReflectPrinter.h"
+#include "store/Store.h"
+#include "rewards/PannelNotify.h"
 
 void StageManager::Awake() {
     pb::Time::SetTargetFrameRate(60);
@@ -46,8 +48,9 @@ void StageManager::OnClickStart() {
     HandOver("CelebEffecter.OnStageStart()");
     if (StageLoop::instance) StageLoop::instance->OnStageStart();
     if (FrameTitle::instance) FrameTitle::instance->MoveStageNumText(false);
-    HandOver("Store.AppearStoreBtn()");
-    if (curStageNum <= 44 && curStageNum % 4 == 3) HandOver("PannelNotify.StartTweenAnim(2)");
+    if (Store::instance) Store::instance->AppearStoreBtn();
+    if (curStageNum <= 44 && curStageNum % 4 == 3 && PannelNotify::instance)
+        PannelNotify::instance->StartTweenAnim(2);
 
     // The rewarded video is preloaded once per run, at the first stage started from the gallery.
     if (!isSecond) {

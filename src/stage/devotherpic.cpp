@@ -6,6 +6,7 @@
 #include "stage/DrawingPage.h"
 #include "stage/HandOver.h"
 #include "stage/ReflectPrinter.h"
+#include "stage/TutorialManager.h"
 
 void devotherpic::Awake() {
     reflectPrinter = gameObject()->GetComponent<ReflectPrinter>();
@@ -33,7 +34,7 @@ void devotherpic::GetStage(int num) {
     page->SetActive(true);
     // Each attempt paints on a clean page; the last picture keeps its own texture.
     if (auto* drawing = page->GetComponent<DrawingPage>()) drawing->ResetCanvas();
-    HandOver("TutorialManager.StartTutorial()");
+    if (TutorialManager::instance) TutorialManager::instance->StartTutorial();
     reflectPrinter->drawPageRenderer = page->GetComponent<pb::MeshRenderer>();
 }
 

@@ -224,7 +224,10 @@ TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
     ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return ClaimPannel::instance->IsOpen(); }, FramesFor(10)));
     ClaimPannel::instance->OnClickNoThx();
     DisplayFrameManager::instance->OnClickRetryStage();
-    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->IsBrushInHand(); }, FramesFor(10)));
+    // Done is pressed once the in-game panel is back on screen.
+    auto* panel = static_cast<pb::RectTransform*>(Find<InGamePannel>()->transform());
+    ASSERT_TRUE(pb::Engine::Get().RunUntil(
+        [&] { return Book()->IsBrushInHand() && panel->anchoredPosition.y == 300; }, FramesFor(10)));
     Click("BtnDone");
     Frames(FramesFor(1));
     EXPECT_EQ(Find<FingerEffecter>(), prompt);
@@ -268,7 +271,7 @@ TEST_F(StageFlow, ClosedBookWigglesEveryThreePointThreeSecondsAndAKnockRestartsT
 TEST_F(StageFlow, SecondDonePressWhileThePanelSlidesIsIgnored) {
     Launch();
     WaitForBrush();
-    pb::LogCapture log;
+    played.clear();
     glm::vec2 at;
     ASSERT_TRUE(AutoPlayer::ScreenCentreOf("BtnDone", at));
     for (int i = 0; i < 2; ++i) {
@@ -277,7 +280,7 @@ TEST_F(StageFlow, SecondDonePressWhileThePanelSlidesIsIgnored) {
         pb::Input::PushFingerUp(1, at);
         Frames(2);
     }
-    EXPECT_EQ(log.Count("hand-over: Store.HideStoreBtn()"), 1);
+    EXPECT_EQ(std::count(played.begin(), played.end(), "btn"), 1);
 }
 
 TEST_F(StageFlow, CatalogueWrapsPastItsEndAndTitlesFollowTheStage) {

@@ -123,6 +123,12 @@ void EventPump::Handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            glm::vec2 notches(e.wheel.preciseX, e.wheel.preciseY);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            Input::PushScroll(ToScreen(e.wheel.mouseX, e.wheel.mouseY), notches);
+            break;
+        }
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) Engine::Get().RequestQuit();

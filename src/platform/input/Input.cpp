@@ -55,6 +55,9 @@ void Input::PushKeyDown(KeyCode key) {
 void Input::PushKeyUp(KeyCode key) {
     Push({Kind::KeyUp, 0, {}, false, int32_t(key)});
 }
+void Input::PushScroll(glm::vec2 screen, glm::vec2 notches) {
+    Push({Kind::Scroll, 0, screen, true, 0, notches});
+}
 
 Finger* Input::Find(int id) {
     for (Finger& f : fingers)
@@ -79,6 +82,9 @@ void Input::RunPhase() {
                 break;
             case Kind::KeyUp:
                 keysHeld.erase(e.key);
+                break;
+            case Kind::Scroll:
+                OnScroll.Emit(e.position, e.notches);
                 break;
             case Kind::Down: {
                 if (Find(e.id)) break;  // already down: a repeated press is ignored

@@ -53,6 +53,9 @@ public:
     static inline Signal<const Finger&> OnFingerDown{"OnFingerDown"};
     static inline Signal<const Finger&> OnFingerUpdate{"OnFingerUpdate"};
     static inline Signal<const Finger&> OnFingerUp{"OnFingerUp"};
+    // The mouse wheel, in the same queue: where the pointer was (pixels) and the notches turned
+    // (+y away from the user, +x to the right).
+    static inline Signal<glm::vec2, glm::vec2> OnScroll{"OnScroll"};
 
     static Input& Get();
 
@@ -68,6 +71,7 @@ public:
     static void PushFingerUp(int id, glm::vec2 screen);
     static void PushKeyDown(KeyCode key);
     static void PushKeyUp(KeyCode key);
+    static void PushScroll(glm::vec2 screen, glm::vec2 notches);
     // Lifts every finger and forgets the keys (focus loss, engine reset).
     void CancelAll();
 
@@ -82,13 +86,14 @@ public:
 
 private:
     Input() = default;
-    enum class Kind { Down, Move, Up, KeyDown, KeyUp };
+    enum class Kind { Down, Move, Up, KeyDown, KeyUp, Scroll };
     struct Event {
         Kind kind;
         int id;
         glm::vec2 position;
         bool isMouse;
         int32_t key;
+        glm::vec2 notches{0};
     };
     static void Push(Event e);
     Finger* Find(int id);

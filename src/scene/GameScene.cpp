@@ -44,6 +44,7 @@
 #include "stage/FrameTitle.h"
 #include "stage/InGamePannel.h"
 #include "stage/InGameScaler.h"
+#include "stage/PageKeeper.h"
 #include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
 #include "stage/devotherpic.h"
@@ -138,6 +139,7 @@ ReflectPrinter* BuildBook(pb::Scene& s, const GameAssets& a) {
     book->transform()->SetLocalPosition(kBookRest);
     auto* printer = book->AddComponent<ReflectPrinter>();
     auto* catalogue = book->AddComponent<devotherpic>();
+    book->AddComponent<PageKeeper>()->book = printer;  // after the book: restores onto its first page
 
     // Turned so that local z runs to the left and local x away from the camera: the hinge turns
     // about y, and the print page folds over the drawing page towards the camera.

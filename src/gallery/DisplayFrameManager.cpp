@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "celebration/CelebEffecter.h"
 #include "gallery/DisplayFrame.h"
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
@@ -76,7 +77,10 @@ void DisplayFrameManager::AddNewFrame(int idx) {
 
 void DisplayFrameManager::SetCurrentFrame(DisplayFrame* frame) {
     currentFrame = frame;
-    HandOver("CelebEffecter.currentFrame = " + frame->gameObject()->name);
+    if (CelebEffecter::instance)
+        CelebEffecter::instance->currentFrame = frame;
+    else
+        HandOver("CelebEffecter.currentFrame = " + frame->gameObject()->name);
 }
 
 DisplayFrame* DisplayFrameManager::FrameOnView() const {

@@ -338,6 +338,7 @@ int App::Run(const AppOptions& o) {
     if (std::filesystem::file_size(logPath, ec) > (1u << 20) && !ec) std::filesystem::rename(logPath, logPath + ".1", ec);
     if (!pb::Log::OpenFile(logPath)) pb::Log::Warning("cannot write the log file in " + dataDir);
 
+    pb::Log::Info("start: scene " + scene + ", data folder " + dataDir);
     // SIGINT and SIGTERM are ours, in a window or not.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     QuitSignals::Clear();

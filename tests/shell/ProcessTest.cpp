@@ -151,13 +151,13 @@ TEST(Process, ASecondCopyOnTheSameDataFolderStopsBeforeTheStore) {
     pbtest::TempDir dir;
     std::string data = dir / "data";
     Program first(dir, {"--headless", "--no-splash", "--frames", "100000000", "--data-dir", data}, "first");
-    ASSERT_TRUE(WaitForText(data + "/printbook.log", "hand-over: ")) << first.Err();
+    ASSERT_TRUE(WaitForText(data + "/printbook.log", "start: scene Game")) << first.Err();
 
     Program second(dir, {"--headless", "--no-splash", "--frames", "10", "--data-dir", data}, "second");
     EXPECT_EQ(second.Wait(), 1);
     EXPECT_EQ(second.Err(), "printbook: the game is already running with the data folder " + data + "\n");
     std::string log = ReadText(data + "/printbook.log");
-    EXPECT_EQ(log.find("LaunchApp"), log.rfind("LaunchApp")) << "the second copy wrote nothing";
+    EXPECT_EQ(log.find("start: "), log.rfind("start: ")) << "the second copy wrote nothing";
 
     // Another folder is no problem.
     Program other(dir, {"--headless", "--no-splash", "--frames", "10", "--data-dir", dir / "other"}, "other");
@@ -222,12 +222,12 @@ TEST(Process, TheTerminalShowsWarningsOnly) {
     Program quiet(dir, {"--headless", "--no-splash", "--frames", "30", "--data-dir", data}, "quiet");
     EXPECT_EQ(quiet.Wait(), 0);
     EXPECT_EQ(quiet.Err(), "");
-    EXPECT_NE(ReadText(data + "/printbook.log").find("hand-over: "), std::string::npos) << "the log keeps all";
+    EXPECT_NE(ReadText(data + "/printbook.log").find("start: scene Game"), std::string::npos) << "the log keeps all";
 
     Program verbose(dir, {"--headless", "--no-splash", "--frames", "30", "--data-dir", data, "--verbose"},
                     "verbose");
     EXPECT_EQ(verbose.Wait(), 0);
-    EXPECT_NE(verbose.Err().find("hand-over: "), std::string::npos);
+    EXPECT_NE(verbose.Err().find("start: scene Game"), std::string::npos);
 }
 
 TEST(Process, AScreenshotThatCannotBeWrittenIsRefusedAtStart) {

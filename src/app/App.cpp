@@ -358,6 +358,9 @@ int App::RunScene(const std::string& scene) {
     int code = 1;
     if (OpenOutput()) {
         pb::Storage::Open(dataDir);
+        // Said once, in the terminal, whatever the log shows there: the player should know.
+        if (const std::string& why = pb::Storage::Global().NotSavingReason(); !why.empty())
+            std::fprintf(stderr, "Print Book: your progress is not being saved this time (%s).\n", why.c_str());
         StartServices();
         if (settings.GetBool("sound.enabled"))
             pb::Audio::Open();

@@ -38,7 +38,6 @@
 #include "scene/PublisherBuild.h"
 #include "scene/SplashScene.h"
 #include "scene/StoreBuild.h"
-#include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
 #include "stage/FrameTitle.h"
@@ -431,7 +430,6 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     auto* remote = Make(s, "RemoteSetter")->AddComponent<RemoteSetter>();
     remote->defaultControlVar = a.data.defaultControlVar;
     remote->defalutBrushPos = a.data.defalutBrushPos;
-    Make(s, "StageLoop")->AddComponent<StageLoop>();
     BuildPublisher(s);
 
     BuildEasel(s, cameraEffecter);

@@ -38,14 +38,16 @@ ProcessRun Printbook(const std::string& args) {
 }
 
 struct StageLine {
-    int stage, earned, wallet;
+    int stage, earned, wallet, spent;  // spent: the price of a color bought on the stage, or 0
 };
 
 std::vector<StageLine> StageLines(const std::string& output) {
     std::vector<StageLine> lines;
-    std::regex line(R"(autoplay: stage (\d+): .*printed, earned (\d+), wallet (\d+))");
+    std::regex line(
+        R"(autoplay: stage (\d+): [^\n]*?(?:bought a color for (\d+) and selected it, )?done[^\n]*printed, earned (\d+), wallet (\d+))");
     for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
-        lines.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
+        lines.push_back({std::stoi((*it)[1]), std::stoi((*it)[3]), std::stoi((*it)[4]),
+                         (*it)[2].matched ? std::stoi((*it)[2]) : 0});
     return lines;
 }
 
@@ -83,7 +85,7 @@ TEST(GameProcess, AQuitBeforeTheNewStageButtonKeepsTheStagePictureAndMoney) {
     auto two = StageLines(second.output);
     ASSERT_EQ(two.size(), 1u) << second.output;
     EXPECT_EQ(two[0].stage, 1) << "the same stage again";
-    EXPECT_EQ(two[0].wallet, one[0].wallet + two[0].earned) << "the money was there";
+    EXPECT_EQ(two[0].wallet, one[0].wallet - two[0].spent + two[0].earned) << "the money was there";
 
     pb::Log::SetQuiet(true);
     pb::Storage::Open(data.path);
@@ -104,12 +106,14 @@ TEST(GameProcess, TwentyStagesHangTwentyPaintedPicturesAndPayTheSumOfTheirEarnin
     ASSERT_EQ(run.code, 0) << run.output;
     auto lines = StageLines(run.output);
     ASSERT_EQ(lines.size(), 20u) << run.output;
-    int sum = 0;
+    int sum = 0, bought = 0;
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(lines[i].stage, i + 1);
-        sum += lines[i].earned;
+        sum += lines[i].earned - lines[i].spent;
+        bought += lines[i].spent > 0;
+        EXPECT_EQ(lines[i].wallet, sum) << "stage " << i + 1;
     }
-    EXPECT_EQ(lines.back().wallet, sum);
+    EXPECT_GT(bought, 5) << "the player buys colors as the money comes in";
 
     TempDir out;
     ProcessRun exported = Printbook("--export-gallery '" + out.path + "' --data-dir '" + data.path + "'");

@@ -32,6 +32,8 @@ icon() {
     -vf "drawtext=fontfile=$sym:text='$glyph':fontsize=150:fontcolor=white:x=(w-tw)/2+24*sin(2*PI*t/$secs):y=22+10*sin(4*PI*t/$secs),
 drawtext=fontfile=$bold:text='$title':fontsize=34:fontcolor=white:borderw=3:bordercolor=0x00000066:x=(w-tw)/2:y=200" \
     -r 30 "${enc[@]}" "$out/crosspromo/$name.webm"
+  # The still shown when the clip cannot be played.
+  ffmpeg -v error -y -ss 1 -i "$out/crosspromo/$name.webm" -frames:v 1 -fflags +bitexact "$out/crosspromo/$name.png"
 }
 
 ad skygarden 0x3aa0e8 0x8fe3a1 "SKY GARDEN" "Grow a garden in the clouds" "✿"

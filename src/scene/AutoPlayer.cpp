@@ -179,6 +179,7 @@ pb::Routine AutoPlayer::Play() {
             co_return;
         }
         int earned = claim->getDollor;
+        co_await pb::WaitSeconds(0.5);  // a player reads the panel first
         co_await Tap(noThanks);
         ++played;
         char line[260];

@@ -178,6 +178,23 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
                                      data.defaultControlVar, INT32_MIN, INT32_MAX);
     data.defalutBrushPos =
         ReadFloat(doc["remote"]["default_brush_pos"], "remote.default_brush_pos", data.defalutBrushPos, -10, 10);
+    if (const toml::table* promo = doc["promo"].as_table()) {
+        data.promoStartIndex =
+            ReadInt(doc["promo"]["start_index"], "promo.start_index", data.promoStartIndex, INT32_MIN, INT32_MAX);
+        if (const toml::array* entries = (*promo)["entry"].as_array()) {
+            for (const toml::node& n : *entries) {
+                const toml::table* t = n.as_table();
+                if (!t) continue;
+                PromoEntry e{(*t)["clip"].value_or(std::string()), (*t)["still"].value_or(std::string()),
+                             (*t)["url"].value_or(std::string())};
+                if (e.clip.empty() || e.url.rfind("https://", 0) != 0) {
+                    pb::Log::Error("game data: promo.entry needs a clip and an https:// url; skipped");
+                    continue;
+                }
+                data.promos.push_back(std::move(e));
+            }
+        }
+    }
     ReadStoreData(root, data.store);
     return data;
 }

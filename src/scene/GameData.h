@@ -18,6 +18,11 @@ struct BrushTemplateData {
     pb::Color handleColor{0.55f, 0.35f, 0.2f, 1};
 };
 
+// A promoted game: its icon clip, a still picture for when the clip cannot play, its store page.
+struct PromoEntry {
+    std::string clip, still, url;  // files relative to the assets folder
+};
+
 // A color for sale in the store.
 struct SaleItem {
     pb::Color color;
@@ -42,6 +47,8 @@ struct GameData {
     int pageHeight = 792;
     int defaultControlVar = 1;
     float defalutBrushPos = 0.85f;
+    std::vector<PromoEntry> promos;
+    int promoStartIndex = -1;
     StoreData store;
 
     std::string AssetPath(const std::string& relative) const { return assetsDir + "/" + relative; }

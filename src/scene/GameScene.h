@@ -12,6 +12,7 @@ struct GameAssets {
     GameData data;
     std::vector<pb::TexturePtr> pages;  // line art per catalogue entry (none: a white page)
     GalleryArt galleryArt;
+    std::vector<pb::TexturePtr> promoStills;  // per promoted game (none: no still)
 };
 
 std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir);

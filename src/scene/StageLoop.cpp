@@ -6,6 +6,7 @@
 #include "platform/engine/Random.h"
 #include "rewards/ClaimPannel.h"
 #include "stage/InGamePannel.h"
+#include "stage/PageKeeper.h"
 #include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
 
@@ -37,7 +38,8 @@ pb::Routine StageLoop::FrameAndClaim(ReflectPrinter* book) {
     if (!ref || !DisplayFrameManager::instance || !ClaimPannel::instance) co_return;
     book->gameObject()->SetActive(false);
     if (DisplayFrame* frame = DisplayFrameManager::instance->CurrentFrame()) frame->SetTexture(book->GetTexture());
-    BexoUtil::SaveUserCustomTexture(book->GetTexture(), StageManager::instance->curStageNum);
+    if (BexoUtil::SaveUserCustomTexture(book->GetTexture(), StageManager::instance->curStageNum))
+        PageKeeper::PictureStored();
     int earnSum = 0;
     for (int i = 0; i < audience; ++i) earnSum += pb::Random::Range(20, 100);
     co_await pb::WaitSeconds(2);

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 
 #include "gallery/storage/BexoUtil.h"
@@ -43,11 +42,19 @@ struct StageLine {
 
 std::vector<StageLine> StageLines(const std::string& output) {
     std::vector<StageLine> lines;
-    std::regex line(
-        R"(autoplay: stage (\d+): [^\n]*?(?:bought a color for (\d+) and selected it, )?done[^\n]*printed, earned (\d+), wallet (\d+))");
-    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
-        lines.push_back({std::stoi((*it)[1]), std::stoi((*it)[3]), std::stoi((*it)[4]),
-                         (*it)[2].matched ? std::stoi((*it)[2]) : 0});
+    size_t at = 0;
+    while ((at = output.find("autoplay: stage ", at)) != std::string::npos) {
+        size_t end = output.find('\n', at);
+        std::string line = output.substr(at, end - at);
+        at = end;
+        StageLine l{};
+        size_t earned = line.find("earned ");
+        size_t bought = line.find("bought a color for ");
+        if (bought != std::string::npos) std::sscanf(line.c_str() + bought, "bought a color for %d", &l.spent);
+        if (std::sscanf(line.c_str(), "autoplay: stage %d:", &l.stage) == 1 && earned != std::string::npos &&
+            std::sscanf(line.c_str() + earned, "earned %d, wallet %d", &l.earned, &l.wallet) == 2)
+            lines.push_back(l);
+    }
     return lines;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/codec/Png.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/prefs/Storage.h"
 
 namespace {
 
@@ -53,22 +54,58 @@ pb::TexturePtr PictureOrBlank(pb::TexturePtr texture, const std::string& why, in
     return BlankPicture();
 }
 
+// The stored text of a picture (Base64 of a PNG of its read-back), or empty (logged, naming key).
+std::string EncodePicture(const pb::Texture2D& tex, const std::string& key, const char* operation) {
+    if (!tex.IsRenderTexture()) {
+        pb::Log::Error(std::string("BexoUtil: ") + operation + " needs a render texture; \"" + key +
+                       "\" not saved");
+        return {};
+    }
+    auto temp = static_cast<const pb::RenderTexture&>(tex).ReadBack();
+    std::vector<uint8_t> png = pb::Png::Encode(temp->Pixels(), temp->Width(), temp->Height());
+    if (png.empty()) {
+        pb::Log::Error("BexoUtil: cannot encode the picture as PNG; \"" + key + "\" not saved");
+        return {};
+    }
+    return pb::Base64::Encode(png);
+}
+
 }  // namespace
 
 bool BexoUtil::SaveUserCustomTexture(const pb::Texture2D& _tex, int idx) {
     assert(idx >= 0);
     const std::string key = CustomTextureKey(idx);
-    if (!_tex.IsRenderTexture()) {
-        pb::Log::Error("BexoUtil: SaveUserCustomTexture needs a render texture; \"" + key + "\" not saved");
-        return false;
+    std::string text = EncodePicture(_tex, key, "SaveUserCustomTexture");
+    return !text.empty() && pb::SecurePrefs::SetString(key, text);
+}
+
+bool BexoUtil::SaveDrawingPage(const pb::Texture2D& page, int stage) {
+    std::string text = EncodePicture(page, kDrawingPageKey, "SaveDrawingPage");
+    if (text.empty()) return false;
+    pb::StoreBatch batch;
+    pb::SecurePrefs::SetString(kDrawingPageKey, text);
+    pb::SecurePrefs::SetInt(kDrawingPageStageKey, stage);
+    return batch.Commit();
+}
+
+pb::TexturePtr BexoUtil::LoadDrawingPage(int& stage) {
+    stage = -1;
+    if (!pb::SecurePrefs::HasKey(kDrawingPageKey)) return nullptr;
+    std::string why;
+    pb::TexturePtr page = DecodePicture(pb::SecurePrefs::GetString(kDrawingPageKey, ""), why);
+    if (!page) {
+        pb::Log::Warning(std::string("BexoUtil: \"") + kDrawingPageKey + "\": " + why + "; not restored");
+        return nullptr;
     }
-    auto temp = static_cast<const pb::RenderTexture&>(_tex).ReadBack();
-    std::vector<uint8_t> png = pb::Png::Encode(temp->Pixels(), temp->Width(), temp->Height());
-    if (png.empty()) {
-        pb::Log::Error("BexoUtil: cannot encode the picture as PNG; \"" + key + "\" not saved");
-        return false;
-    }
-    return pb::SecurePrefs::SetString(key, pb::Base64::Encode(png));
+    stage = pb::SecurePrefs::GetInt(kDrawingPageStageKey, -1);
+    return page;
+}
+
+void BexoUtil::DeleteDrawingPage() {
+    pb::StoreBatch batch;
+    pb::SecurePrefs::DeleteKey(kDrawingPageKey);
+    pb::SecurePrefs::DeleteKey(kDrawingPageStageKey);
+    batch.Commit();
 }
 
 bool BexoUtil::SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx) {

@@ -33,6 +33,16 @@ public:
     static std::vector<pb::TexturePtr> LoadUserCustomTextures(int count);
     static std::string CustomTextureKey(int idx) { return "custom" + std::to_string(idx); }
 
+    // The page being painted, kept across a restart in the same format as the stored pictures:
+    // under "DRAWING_PAGE", with its stage under "DRAWING_PAGE_STAGE", both written together.
+    static constexpr const char* kDrawingPageKey = "DRAWING_PAGE";
+    static constexpr const char* kDrawingPageStageKey = "DRAWING_PAGE_STAGE";
+    static bool SaveDrawingPage(const pb::Texture2D& page, int stage);
+    // The kept page and its stage, or null (and stage -1) when none is kept or it cannot be read
+    // (logged once).
+    static pb::TexturePtr LoadDrawingPage(int& stage);
+    static void DeleteDrawingPage();
+
     static std::string SerializeColor(pb::Color _color);
     // The stored color with alpha 1; the empty text is opaque black. A malformed text also reads as
     // opaque black and logs one line, naming `source` (the key it came from) when given.

@@ -191,7 +191,9 @@ TEST_F(PurchaseCrash, EveryKillLeavesPaletteMoneyAndSoldFlagsConsistent) {
         // Nothing reported committed is lost; at most the one change in flight is there beyond it.
         ASSERT_GE(stored, reported) << where << ": a committed purchase was lost";
         ASSERT_LE(stored.round, reported.round + 1) << where;
-        if (stored.round == reported.round) ASSERT_LE(stored.sold, reported.sold + 1) << where;
+        if (stored.round == reported.round) {
+            ASSERT_LE(stored.sold, reported.sold + 1) << where;
+        }
         committed = stored;
     }
     EXPECT_GT(killedWhileBuying, cycles / 2) << "most kills should land while colors are bought";

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "celebration/CelebEffecter.h"
 #include "gallery/DisplayFrame.h"
+#include "gallery/storage/BexoUtil.h"
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -41,6 +43,7 @@ void DisplayFrameManager::Update() {
         return;
     }
     pb::Log::Info("del custom file");
+    BexoUtil::FlushPictureSaves();  // a picture still on its way would come back after the wipe
     pb::SecurePrefs::DeleteAll();
 }
 
@@ -76,7 +79,10 @@ void DisplayFrameManager::AddNewFrame(int idx) {
 
 void DisplayFrameManager::SetCurrentFrame(DisplayFrame* frame) {
     currentFrame = frame;
-    HandOver("CelebEffecter.currentFrame = " + frame->gameObject()->name);
+    if (CelebEffecter::instance)
+        CelebEffecter::instance->currentFrame = frame;
+    else
+        HandOver("CelebEffecter.currentFrame = " + frame->gameObject()->name);
 }
 
 DisplayFrame* DisplayFrameManager::FrameOnView() const {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "celebration/CelebEffecter.h"
 #include "gallery/DisplayFrameManager.h"
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
@@ -98,7 +99,10 @@ void ClaimPannel::LeavePannel(bool disableBar, bool clearStage, bool sound) {
     OnOffPannel(false);
     if (disableBar) HandOver("ProgressBar.DisableBar()");
     if (DisplayFrameManager::instance) DisplayFrameManager::instance->AppearBtn();
-    HandOver("CelebEffecter.OnCelebEnd()");
+    if (CelebEffecter::instance)
+        CelebEffecter::instance->OnCelebEnd();
+    else
+        HandOver("CelebEffecter.OnCelebEnd()");
     if (clearStage && FacebookManager::instance) FacebookManager::instance->ClearStage(StageManager::instance->curStageNum);
     if (sound) SoundManager::instance->PlaySound("btn");
 }

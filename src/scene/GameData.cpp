@@ -93,6 +93,31 @@ std::vector<StageEntry> ReadStages(const toml::array* list) {
     return stages;
 }
 
+CelebrationData ReadCelebration(const toml::table* t) {
+    CelebrationData c;
+    if (!t) return c;
+    const toml::table& d = *t;
+    c.benchY = ReadFloat(d["bench_y"], "celebration.bench_y", c.benchY, -100, 100);
+    c.benchZ = ReadFloat(d["bench_z"], "celebration.bench_z", c.benchZ, -100, 100);
+    c.greatColor = ReadColor(d["great_color"], "celebration.great_color", c.greatColor);
+    c.badColor = ReadColor(d["bad_color"], "celebration.bad_color", c.badColor);
+    c.benchColor = ReadColor(d["bench_color"], "celebration.bench_color", c.benchColor);
+    if (const toml::array* members = d["member"].as_array())
+        for (size_t i = 0; i < members->size(); ++i) {
+            const toml::table* m = members->get(i)->as_table();
+            if (!m) continue;
+            std::string at = "celebration.member[" + std::to_string(i) + "].";
+            AudienceMember a;
+            a.x = ReadFloat((*m)["x"], at + "x", a.x, -100, 100);
+            a.rotY = ReadFloat((*m)["rot_y"], at + "rot_y", a.rotY, -360, 360);
+            a.shirt = ReadColor((*m)["shirt"], at + "shirt", a.shirt);
+            a.skin = ReadColor((*m)["skin"], at + "skin", a.skin);
+            a.hair = ReadColor((*m)["hair"], at + "hair", a.hair);
+            c.audience.push_back(a);
+        }
+    return c;
+}
+
 void ReadStoreData(const toml::table& root, StoreData& out) {
     if (const toml::array* colors = root["palette"]["colors"].as_array())
         for (size_t i = 0; i < colors->size(); ++i)
@@ -171,6 +196,7 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
             if (auto f = file.value<std::string>()) data.sounds[std::string(name.str())] = *f;
 
     const toml::table& doc = root;
+    data.celebration = ReadCelebration(doc["celebration"].as_table());
     data.startColor = ReadColor(doc["start_color"], "start_color", data.startColor);
     data.pageWidth = ReadInt(doc["page"]["width"], "page.width", data.pageWidth, 16, 4096);
     data.pageHeight = ReadInt(doc["page"]["height"], "page.height", data.pageHeight, 16, 4096);

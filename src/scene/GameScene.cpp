@@ -389,6 +389,7 @@ std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
             pb::Log::Error("game data: cannot read page " + a->data.stages[i].page + "; using a white page");
         a->pages.push_back(tex);
     }
+    a->celebration = LoadCelebrationArt(a->data);
     return a;
 }
 
@@ -428,7 +429,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     auto* remote = Make(s, "RemoteSetter")->AddComponent<RemoteSetter>();
     remote->defaultControlVar = a.data.defaultControlVar;
     remote->defalutBrushPos = a.data.defalutBrushPos;
-    auto* loop = Make(s, "StageLoop")->AddComponent<StageLoop>();
+    Make(s, "StageLoop")->AddComponent<StageLoop>();
     BuildPublisher(s);
 
     BuildEasel(s, cameraEffecter);
@@ -459,11 +460,12 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
 
     GameObject* canvas = s.CreateUiObject("Canvas");
     canvas->AddComponent<pb::Canvas>();
-    loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
+    InGamePannel* inGameUI = BuildInGamePanel(s, canvas->transform(), book);
     BuildGallery(s, canvas->transform(), book, a.galleryArt);
     BuildAds(s, a.data);
     BuildCrossPromotion(s, a);
-    BuildStoreAndHints(s, canvas->transform(), book, loop->inGameUI, a.data);
+    BuildStoreAndHints(s, canvas->transform(), book, inGameUI, a.data);
+    BuildCelebration(s, a, light->transform(), inGameUI);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

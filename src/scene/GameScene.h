@@ -4,6 +4,7 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/render/Texture.h"
+#include "scene/CelebrationBuild.h"
 #include "scene/GalleryBuild.h"
 #include "scene/GameData.h"
 
@@ -11,6 +12,7 @@
 struct GameAssets {
     GameData data;
     std::vector<pb::TexturePtr> pages;  // line art per catalogue entry (none: a white page)
+    CelebrationArt celebration;
     GalleryArt galleryArt;
     std::vector<pb::TexturePtr> promoStills;  // per promoted game (none: no still)
 };

@@ -1,27 +1,16 @@
 #pragma once
 #include "platform/engine/Component.h"
-#include "platform/engine/Routine.h"
 
-class ReflectPrinter;
-class InGamePannel;
-
-// Closes the stage loop while the scene has no celebration: a finished print goes to the gallery's
-// current frame and is stored, and the claim panel opens with the audience's earnings; without a
-// gallery the same stage starts again. Each start brings the in-game panel back.
+// Closes the stage loop while the scene has no claim panel and gallery: once the celebration has
+// shown its result, the audience turns back and the same stage starts again.
 class StageLoop : public pb::Component {
   public:
     static inline StageLoop* instance = nullptr;
-    InGamePannel* inGameUI = nullptr;
-    float showPrintSeconds = 2.5f;
-    int audience = 3;  // members paid 20 to 99 each
+    float replayDelay = 1.0f;  // seconds from the end of the celebration to the next start
 
-    void OnPrintComplete(ReflectPrinter* book);
-    void OnStageStart();
+    void AfterCelebration();
 
   protected:
     void Awake() override;
     void OnDestroy() override;
-
-  private:
-    pb::Routine FrameAndClaim(ReflectPrinter* book);
 };

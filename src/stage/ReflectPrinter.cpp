@@ -4,7 +4,7 @@
 #include "painting/BrushSelecter.h"
 #include "painting/FingerEffecter.h"
 #include "platform/engine/GameObject.h"
-#include "scene/StageLoop.h"
+#include "celebration/CelebEffecter.h"
 #include "stage/CameraEffecter.h"
 #include "stage/HandOver.h"
 #include "rewards/PannelNotify.h"
@@ -163,8 +163,10 @@ void ReflectPrinter::MergePic() {
         .Append(CameraEffecter::instance->CompeleteAnim(0.3f))
         .SetLink(this)
         .OnComplete([this] {
-            HandOver("CelebEffecter.CompleteAndFrameAnim(book)");
-            if (StageLoop::instance) StageLoop::instance->OnPrintComplete(this);
+            if (CelebEffecter::instance)
+                CelebEffecter::instance->CompleteAndFrameAnim(this);
+            else
+                HandOver("CelebEffecter.CompleteAndFrameAnim(book)");
         });
 }
 

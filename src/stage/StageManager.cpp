@@ -1,12 +1,12 @@
 #include "stage/StageManager.h"
 
 #include "ads/AdsManager.h"
+#include "celebration/CelebEffecter.h"
 #include "gallery/storage/BexoUtil.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/Prefs.h"
 #include "publisher/FacebookManager.h"
-#include "scene/StageLoop.h"
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
 #include "stage/ReflectPrinter.h"
@@ -45,8 +45,10 @@ void StageManager::SetNextStageNum() {
 void StageManager::OnClickStart() {
     mainObj->gameObject()->SetActive(true);
     mainObj->StartStage(curStageNum);
-    HandOver("CelebEffecter.OnStageStart()");
-    if (StageLoop::instance) StageLoop::instance->OnStageStart();
+    if (CelebEffecter::instance)
+        CelebEffecter::instance->OnStageStart();
+    else
+        HandOver("CelebEffecter.OnStageStart()");
     if (FrameTitle::instance) FrameTitle::instance->MoveStageNumText(false);
     if (Store::instance) Store::instance->AppearStoreBtn();
     if (curStageNum <= 44 && curStageNum % 4 == 3 && PannelNotify::instance)

@@ -40,14 +40,6 @@ class GallerySceneTest : public GameSceneTest {
         pb::GameObject* o = Object(name);
         return o && o->ActiveInHierarchy();
     }
-    void Click(const std::string& button) {
-        glm::vec2 at;
-        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
-        pb::Input::PushFingerDown(1, at);
-        Frames(1);
-        pb::Input::PushFingerUp(1, at);
-        Frames(1);
-    }
     // Opens the claim panel as the celebration does and lets the no-thanks button come up.
     void OpenClaim(int earn) {
         ClaimPannel::instance->SetClaimPannel(earn);

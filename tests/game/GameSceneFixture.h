@@ -15,6 +15,7 @@
 #include "platform/remote/RemoteSettings.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "scene/AutoPlayer.h"
 #include "scene/GameScene.h"
 
 namespace pbtest {
@@ -66,6 +67,16 @@ class GameSceneTest : public ::testing::Test {
         return scene->FindComponent<T>(true);
     }
     pb::GameObject* Object(const std::string& name) const { return scene->FindObject(name); }
+
+    // Presses and releases a UI button where it stands on screen: two frames.
+    void Click(const std::string& button) {
+        glm::vec2 at;
+        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
+        pb::Input::PushFingerDown(1, at);
+        Frames(1);
+        pb::Input::PushFingerUp(1, at);
+        Frames(1);
+    }
 
     // Screen point of a world point, for fingers.
     static glm::vec2 ScreenOf(glm::vec3 world) {

@@ -32,14 +32,6 @@ class StageFlow : public GameSceneTest {
     void WaitForBrush() {
         ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Brush(1)->IsActiveAndEnabled(); }, 120));
     }
-    void Click(const std::string& button) {
-        glm::vec2 at;
-        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
-        pb::Input::PushFingerDown(1, at);
-        Frames(1);
-        pb::Input::PushFingerUp(1, at);
-        Frames(1);
-    }
     void Tap(glm::vec2 at) {
         pb::Input::PushFingerDown(2, at);
         Frames(1);
@@ -191,14 +183,14 @@ TEST_F(StageFlow, DoneThenThreeTapsKnocksTwiceAndPrintsTheVeryTextureMirrored) {
     EXPECT_EQ(played.size(), 2u);                                // the third tap plays no sound
     EXPECT_EQ(scene->FindComponent<FingerEffecter>(), nullptr);  // despawned
 
-    // Open 0.75 s, slides 0.2 + 0.5 s, camera 0.3 + 0.35 + 0.5 s: the hand-over 2.6 s after the tap.
-    const char* handOver = "hand-over: CelebEffecter.CompleteAndFrameAnim(book)";
-    Frames(FramesFor(2.6) - 1 - sinceTap);
-    EXPECT_EQ(log.Count(handOver), 0);
-    Frames(1);
-    EXPECT_EQ(log.Count(handOver), 1);
+    // Open 0.75 s, slides 0.2 + 0.5 s, camera 0.3 + 0.35 + 0.5 s: the celebration takes the book
+    // 2.6 s after the tap, and its flight to the wall moves it from the next frame on.
+    Frames(FramesFor(2.6) - sinceTap);
     EXPECT_NEAR(Book()->transform()->LocalPosition().x, 0, 1e-4);
     EXPECT_NEAR(pb::Camera::Main()->fieldOfView, 80, 1e-3);
+    EXPECT_EQ(Book()->transform()->LocalScale(), glm::vec3(1));
+    Frames(1);
+    EXPECT_GT(Book()->transform()->LocalScale().x, 1);
 }
 
 TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {

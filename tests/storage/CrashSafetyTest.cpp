@@ -46,7 +46,7 @@ struct State {
     if (i > 0) {
         if (!pb::SecurePrefs::SetInt("UserStageNum", i)) _exit(2);
         report(3 * (i - 1) + 2);
-        if (!BexoUtil::SaveUserCustomTexture(PictureOf(i), 0)) _exit(2);
+        if (!BexoUtil::SaveUserCustomTextureNow(*PictureOf(i), 0)) _exit(2);
         report(3 * i);
     }
     for (++i;; ++i) {
@@ -54,7 +54,7 @@ struct State {
         report(3 * (i - 1) + 1);
         if (!pb::SecurePrefs::SetInt("UserStageNum", i)) _exit(2);
         report(3 * (i - 1) + 2);
-        if (!BexoUtil::SaveUserCustomTexture(PictureOf(i), 0)) _exit(2);
+        if (!BexoUtil::SaveUserCustomTextureNow(*PictureOf(i), 0)) _exit(2);
         report(3 * i);
     }
 }

@@ -177,10 +177,18 @@ TEST_F(Outbox, EveryEventReportedAsLoggedSurvivesAKill) {
     auto storage = pb::Storage::Create(dir.path);  // recovers the database as the game would
     AnalyticsOutbox outbox(dir / pb::Storage::kDatabaseFile);
     auto events = outbox.Oldest(1 << 30);
-    ASSERT_GE(int(events.size()), reported + 1);
+    // A fast machine may log past the outbox's cap, which drops the oldest first.
+    const int cap = int(pb::AnalyticsOutbox::kDefaultCap);
+    ASSERT_GE(int(events.size()), std::min(reported + 1, cap));
+    ASSERT_FALSE(events.empty());
+    const int first = events[0].params[0].second;
+    if (int(events.size()) < cap) {
+        EXPECT_EQ(first, 0);
+    }
+    EXPECT_GE(first + int(events.size()) - 1, reported);
     for (size_t i = 0; i < events.size(); ++i) {
         ASSERT_EQ(events[i].params.size(), 1u);
-        ASSERT_EQ(events[i].params[0].second, int(i)) << "events lost or out of order";
+        ASSERT_EQ(events[i].params[0].second, first + int(i)) << "events lost or out of order";
         if (i) {
             ASSERT_GT(events[i].seq, events[i - 1].seq);
         }

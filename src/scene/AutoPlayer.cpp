@@ -27,7 +27,14 @@
 
 namespace {
 constexpr int kFinger = 7;  // not the mouse's finger, so a window run can still be watched
+
+// A stage's report is the run's output: on stdout, and in the log with everything else.
+void Report(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    pb::Log::Info(line);
 }
+}  // namespace
 
 bool AutoPlayer::ScreenCentreOf(const std::string& objectName, glm::vec2& out) {
     pb::GameObject* o = pb::GameObject::Find(objectName);
@@ -104,6 +111,8 @@ pb::Routine AutoPlayer::Tap(glm::vec2 at) {
 }
 
 pb::Routine AutoPlayer::Play() {
+    // The player may start on the splash; the stage comes with the game scene.
+    co_await WaitUntil([] { return StageManager::instance != nullptr; }, 60);
     StageManager* stage = StageManager::instance;
     ReflectPrinter* book = stage ? stage->mainObj : nullptr;
     if (!book) {
@@ -166,7 +175,7 @@ pb::Routine AutoPlayer::Play() {
             std::snprintf(line, sizeof line,
                           "autoplay: stage %d: %d strokes, %d brush change%s, done, 3 taps, printed", stageNum + 1,
                           strokes, changes, purchase.c_str());
-            pb::Log::Info(line);
+            Report(line);
             if (played < stages)
                 co_await WaitUntil([book] { return book->transform()->LocalPosition().x < -1; }, 10);
             continue;
@@ -187,7 +196,7 @@ pb::Routine AutoPlayer::Play() {
                       "autoplay: stage %d: %d strokes, %d brush change%s, done, 3 taps, printed, earned %d, wallet %d",
                       stageNum + 1, strokes, changes, purchase.c_str(), earned,
                       UserDollor::instance ? UserDollor::instance->dollorCount : 0);
-        pb::Log::Info(line);
+        Report(line);
         if (played >= stages) {
             co_await pb::WaitSeconds(1);  // the last frame shows the gallery with its buttons
             break;

@@ -56,7 +56,7 @@ void EarnEffecter::FadeOut() {
     pb::TextMesh* text = textDollor;
     pb::Color clear = BexoUtil::ModifyAlphaValue(text->color, 0);
     Tweens::To(
-        text, [text] { return pb::ToVec4(text->color); }, [text](glm::vec4 v) { text->color = pb::ToColor(v); },
-        pb::ToVec4(clear), 1)
+        text, [text] { return pb::ToVec4(text->color); },
+        [text](glm::vec4 v) { text->color = pb::ToColor(v); }, pb::ToVec4(clear), 1)
         .SetEase(pb::Ease::InCubic);
 }

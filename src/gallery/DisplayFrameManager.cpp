@@ -4,6 +4,7 @@
 
 #include "celebration/CelebEffecter.h"
 #include "gallery/DisplayFrame.h"
+#include "gallery/storage/BexoUtil.h"
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -42,6 +43,7 @@ void DisplayFrameManager::Update() {
         return;
     }
     pb::Log::Info("del custom file");
+    BexoUtil::FlushPictureSaves();  // a picture still on its way would come back after the wipe
     pb::SecurePrefs::DeleteAll();
 }
 

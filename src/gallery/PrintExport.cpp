@@ -119,6 +119,7 @@ int PrintExport::ExportGallery(const std::string& folder) {
         pb::Log::Error("export: cannot make the folder " + folder);
         return -1;
     }
+    BexoUtil::FlushPictureSaves();
     // The newest stage may hold a picture too: finished, but no new stage started since.
     int newest = pb::SecurePrefs::GetInt("UserStageNum", 0);
     int written = 0;

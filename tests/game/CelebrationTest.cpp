@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gallery/storage/BexoUtil.h"
+
 #include "celebration/CelebAnimator.h"
 #include "celebration/CelebEffecter.h"
 #include "celebration/CelebTextEffecter.h"
@@ -73,6 +75,7 @@ class Celebration : public GameSceneTest {
     }
     // The page's pixels as the store holds them for that stage.
     std::vector<uint8_t> StoredPicture(int stage) {
+        BexoUtil::FlushPictureSaves();  // the store write follows the encoding on a worker
         std::vector<uint8_t> png;
         pb::Png::Image image;
         if (!pb::Base64::Decode(pb::SecurePrefs::GetString("custom" + std::to_string(stage), ""), png) ||
@@ -162,7 +165,6 @@ TEST_F(Celebration, EarningsCoverBothEndsAndStageZeroPaysEightyToNinetyNine) {
         pb::SecurePrefs::SetInt("UserStageNum", c.stage);
         pb::Random::InitState(2024);
         Launch();
-        pb::Destroy(Object("StageLoop"));  // no replays in between
         SmallPage();
         std::set<int> seen;
         pb::LogCapture log;

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <thread>
 
+#include "gallery/storage/PictureSaveQueue.h"
 #include "platform/codec/Base64.h"
 #include "platform/codec/Nrbf.h"
 #include "platform/codec/Png.h"
@@ -54,14 +55,21 @@ pb::TexturePtr PictureOrBlank(pb::TexturePtr texture, const std::string& why, in
     return BlankPicture();
 }
 
-// The stored text of a picture (Base64 of a PNG of its read-back), or empty (logged, naming key).
-std::string EncodePicture(const pb::Texture2D& tex, const std::string& key, const char* operation) {
+// The read-back of a picture to save; null (logged, naming key) when it is not a render texture.
+std::shared_ptr<pb::Texture2D> ReadBackForSave(const pb::Texture2D& tex, const std::string& key,
+                                               const char* operation) {
     if (!tex.IsRenderTexture()) {
         pb::Log::Error(std::string("BexoUtil: ") + operation + " needs a render texture; \"" + key +
                        "\" not saved");
-        return {};
+        return nullptr;
     }
-    auto temp = static_cast<const pb::RenderTexture&>(tex).ReadBack();
+    return static_cast<const pb::RenderTexture&>(tex).ReadBack();
+}
+
+// The stored text of a picture (Base64 of a PNG of its read-back), or empty (logged, naming key).
+std::string EncodePicture(const pb::Texture2D& tex, const std::string& key, const char* operation) {
+    auto temp = ReadBackForSave(tex, key, operation);
+    if (!temp) return {};
     std::vector<uint8_t> png = pb::Png::Encode(temp->Pixels(), temp->Width(), temp->Height());
     if (png.empty()) {
         pb::Log::Error("BexoUtil: cannot encode the picture as PNG; \"" + key + "\" not saved");
@@ -74,7 +82,17 @@ std::string EncodePicture(const pb::Texture2D& tex, const std::string& key, cons
 
 bool BexoUtil::SaveUserCustomTexture(const pb::Texture2D& _tex, int idx) {
     assert(idx >= 0);
+    auto temp = ReadBackForSave(_tex, CustomTextureKey(idx), "SaveUserCustomTexture");
+    if (!temp) return false;
+    PictureSaveQueue::Get().Enqueue(idx, std::move(temp));
+    return true;
+}
+
+bool BexoUtil::SaveUserCustomTextureNow(const pb::Texture2D& _tex, int idx) {
+    assert(idx >= 0);
     const std::string key = CustomTextureKey(idx);
+    // An earlier queued save of this stage must not land after this one.
+    FlushPictureSaves();
     std::string text = EncodePicture(_tex, key, "SaveUserCustomTexture");
     return !text.empty() && pb::SecurePrefs::SetString(key, text);
 }
@@ -108,6 +126,10 @@ void BexoUtil::DeleteDrawingPage() {
     batch.Commit();
 }
 
+void BexoUtil::FlushPictureSaves() {
+    PictureSaveQueue::Get().Flush();
+}
+
 bool BexoUtil::SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx) {
     if (!_tex) {
         pb::Log::Error("BexoUtil: SaveUserCustomTexture without a texture; \"" + CustomTextureKey(idx) +
@@ -117,7 +139,19 @@ bool BexoUtil::SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx) {
     return SaveUserCustomTexture(*_tex, idx);
 }
 
+namespace {
+// A picture still on its way to the store, as a texture of its own.
+pb::TexturePtr PendingPicture(int idx) {
+    auto pending = PictureSaveQueue::Get().Pending(idx);
+    if (!pending) return nullptr;
+    const uint8_t* p = pending->Pixels();
+    return pb::Texture2D::FromPixels(pending->Width(), pending->Height(),
+                                     std::vector<uint8_t>(p, p + pending->ByteSize()));
+}
+}  // namespace
+
 pb::TexturePtr BexoUtil::LoadUserCustomTexture(int idx) {
+    if (pb::TexturePtr pending = PendingPicture(idx)) return pending;
     std::string why;
     pb::TexturePtr texture = DecodePicture(pb::SecurePrefs::GetString(CustomTextureKey(idx), ""), why);
     return PictureOrBlank(std::move(texture), why, idx);
@@ -127,7 +161,9 @@ std::vector<pb::TexturePtr> BexoUtil::LoadUserCustomTextures(int count) {
     count = std::max(count, 0);
     // The store is read on this thread; only the decoding is spread over workers.
     std::vector<std::string> texts(count);
-    for (int i = 0; i < count; ++i) texts[i] = pb::SecurePrefs::GetString(CustomTextureKey(i), "");
+    std::vector<pb::TexturePtr> pending(count);
+    for (int i = 0; i < count; ++i)
+        if (!(pending[i] = PendingPicture(i))) texts[i] = pb::SecurePrefs::GetString(CustomTextureKey(i), "");
 
     std::vector<pb::TexturePtr> textures(count);
     std::vector<std::string> whys(count);
@@ -145,7 +181,8 @@ std::vector<pb::TexturePtr> BexoUtil::LoadUserCustomTextures(int count) {
         for (int t = 1; t < threads; ++t) workers.emplace_back(work);
         work();
     }
-    for (int i = 0; i < count; ++i) textures[i] = PictureOrBlank(std::move(textures[i]), whys[i], i);
+    for (int i = 0; i < count; ++i)
+        textures[i] = pending[i] ? pending[i] : PictureOrBlank(std::move(textures[i]), whys[i], i);
     return textures;
 }
 

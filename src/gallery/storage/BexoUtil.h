@@ -20,11 +20,17 @@ public:
         bool operator==(const ColorStruct&) const = default;
     };
 
-    // Stores the picture under "custom" + idx as Base64 of a PNG, replacing an earlier one. Only a
-    // render texture can be saved; anything else fails before anything is stored (logged). False
-    // when nothing was stored; the earlier picture of that stage then stays.
+    // Stores the picture under "custom" + idx as Base64 of a PNG, replacing an earlier one. The pixels
+    // are taken at the call; the encoding runs on a worker and the store write follows in a later
+    // frame, in call order (PictureSaveQueue). Loads see the picture at once. Only a render texture
+    // can be saved; anything else fails before anything is stored (logged). False when nothing will
+    // be stored; the earlier picture of that stage then stays.
     static bool SaveUserCustomTexture(const pb::Texture2D& _tex, int idx);
     static bool SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx);
+    // The same, stored before it returns (tools, crash tests).
+    static bool SaveUserCustomTextureNow(const pb::Texture2D& _tex, int idx);
+    // Waits for every queued picture and stores it.
+    static void FlushPictureSaves();
     // The picture stored under "custom" + idx as a new texture. A missing or unreadable picture gives
     // a blank 1 x 1 white texture and one log line naming the key.
     static pb::TexturePtr LoadUserCustomTexture(int idx);

@@ -23,6 +23,7 @@
 #include "platform/paint/PaintableSurface.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Png.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
@@ -35,8 +36,8 @@
 #include "scene/CrossPromoBuild.h"
 #include "scene/GalleryBuild.h"
 #include "scene/PublisherBuild.h"
+#include "scene/SplashScene.h"
 #include "scene/StoreBuild.h"
-#include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
 #include "stage/FrameTitle.h"
@@ -429,7 +430,6 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     auto* remote = Make(s, "RemoteSetter")->AddComponent<RemoteSetter>();
     remote->defaultControlVar = a.data.defaultControlVar;
     remote->defalutBrushPos = a.data.defalutBrushPos;
-    Make(s, "StageLoop")->AddComponent<StageLoop>();
     BuildPublisher(s);
 
     BuildEasel(s, cameraEffecter);
@@ -466,6 +466,8 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     BuildCrossPromotion(s, a);
     BuildStoreAndHints(s, canvas->transform(), book, inGameUI, a.data);
     BuildCelebration(s, a, light->transform(), inGameUI);
+
+    BuildShell(s);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

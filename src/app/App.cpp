@@ -258,6 +258,9 @@ int App::Run(const AppOptions& o) {
         if (std::filesystem::file_size(logPath, ec) > (1u << 20) && !ec) std::filesystem::rename(logPath, logPath + ".1", ec);
         if (!pb::Log::OpenFile(logPath)) pb::Log::Warning("cannot write the log file in " + dataDir);
         pb::Storage::Open(dataDir);
+        // Said once, in the terminal, whatever the log shows there: the player should know.
+        if (const std::string& why = pb::Storage::Global().NotSavingReason(); !why.empty())
+            std::fprintf(stderr, "Print Book: your progress is not being saved this time (%s).\n", why.c_str());
         StartServices();
         pb::Audio::Open();
         // The screen size is known before the scene's components wake up.

@@ -13,7 +13,6 @@
 #include "platform/engine/Random.h"
 #include "platform/tween/Tween.h"
 #include "rewards/ClaimPannel.h"
-#include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
@@ -132,8 +131,6 @@ void CelebEffecter::AppearClaimPannel() {
         HandOver("ClaimPannel.SetClaimPannel(earnSum)");
     if (tmp) tmp->DespawnThis();
     HandOver("ProgressBar.SetProgressBar()");
-    // Without a claim panel nobody ends the celebration: the stage loop does, and replays.
-    if (!claim && StageLoop::instance) StageLoop::instance->AfterCelebration();
 }
 
 void CelebEffecter::OnCelebEnd() {

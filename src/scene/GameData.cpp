@@ -48,7 +48,8 @@ int ReadInt(const View& node, const std::string& key, int fallback, int64_t min,
         if (std::isfinite(d) && d == std::trunc(d) && d >= double(min) && d <= double(max)) v = int64_t(d);
     }
     if (!v || *v < min || *v > max) {
-        Refuse(key, node, "a whole number from " + std::to_string(min) + " to " + std::to_string(max), fallback);
+        Refuse(key, node, "a whole number from " + std::to_string(min) + " to " + std::to_string(max),
+               fallback);
         return fallback;
     }
     return int(*v);
@@ -72,7 +73,8 @@ pb::Color ReadColor(const View& node, const std::string& key, pb::Color fallback
     if (!node) return fallback;
     const toml::array* a = node.as_array();
     if (!a || a->size() < 3 || a->size() > 4) {
-        pb::Log::Error("game data: " + key + " = " + Shown(node) + " is not a color of 3 or 4 channels; using the default");
+        pb::Log::Error("game data: " + key + " = " + Shown(node) +
+                       " is not a color of 3 or 4 channels; using the default");
         return fallback;
     }
     float c[4] = {fallback.r, fallback.g, fallback.b, fallback.a};
@@ -186,7 +188,8 @@ GameData GameData::Parse(const std::string& text, const std::string& assetsDir) 
             BrushTemplateData& b = data.brushes[i];
             std::string at = "brush[" + std::to_string(i) + "].";
             b.paintRadius = ReadFloat((*t)["paint_radius"], at + "paint_radius", b.paintRadius, 0.001, 10);
-            b.effectRadius = ReadFloat((*t)["effect_radius"], at + "effect_radius", b.effectRadius, 0.001, 10);
+            b.effectRadius =
+                ReadFloat((*t)["effect_radius"], at + "effect_radius", b.effectRadius, 0.001, 10);
             b.hardness = ReadFloat((*t)["hardness"], at + "hardness", b.hardness, 0, 1);
             b.handleColor = ReadColor((*t)["handle_color"], at + "handle_color", b.handleColor);
         }

@@ -36,7 +36,6 @@
 #include "scene/GalleryBuild.h"
 #include "scene/PublisherBuild.h"
 #include "scene/StoreBuild.h"
-#include "scene/StageLoop.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
 #include "stage/FrameTitle.h"
@@ -429,7 +428,6 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     auto* remote = Make(s, "RemoteSetter")->AddComponent<RemoteSetter>();
     remote->defaultControlVar = a.data.defaultControlVar;
     remote->defalutBrushPos = a.data.defalutBrushPos;
-    Make(s, "StageLoop")->AddComponent<StageLoop>();
     BuildPublisher(s);
 
     BuildEasel(s, cameraEffecter);

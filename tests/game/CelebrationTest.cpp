@@ -165,7 +165,6 @@ TEST_F(Celebration, EarningsCoverBothEndsAndStageZeroPaysEightyToNinetyNine) {
         pb::SecurePrefs::SetInt("UserStageNum", c.stage);
         pb::Random::InitState(2024);
         Launch();
-        pb::Destroy(Object("StageLoop"));  // no replays in between
         SmallPage();
         std::set<int> seen;
         pb::LogCapture log;

@@ -7,6 +7,7 @@
 #include "painting/FingerEffecter.h"
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/paint/PaintHit.h"
 #include "platform/pool/Pool.h"
 #include "platform/prefs/Prefs.h"
@@ -264,14 +265,19 @@ TEST_F(StageFlow, SecondDonePressWhileThePanelSlidesIsIgnored) {
     Launch();
     WaitForBrush();
     played.clear();
+    Click("BtnDone");  // the panel starts to slide out
+    // Pressed and released on the button where it is at that moment, while it slides.
+    auto panelY = [&] { return static_cast<pb::RectTransform*>(Find<InGamePannel>()->transform())->anchoredPosition.y; };
     glm::vec2 at;
     ASSERT_TRUE(AutoPlayer::ScreenCentreOf("BtnDone", at));
-    for (int i = 0; i < 2; ++i) {
-        pb::Input::PushFingerDown(1, at);
-        Frames(1);
-        pb::Input::PushFingerUp(1, at);
-        Frames(2);
-    }
+    ASSERT_GT(panelY(), -400 + 100);
+    pb::Input::PushFingerDown(1, at);
+    Frames(1);
+    ASSERT_TRUE(AutoPlayer::ScreenCentreOf("BtnDone", at));
+    pb::Input::PushFingerMove(1, at);
+    pb::Input::PushFingerUp(1, at);
+    Frames(1);
+    ASSERT_GT(panelY(), -400 + 1e-3);  // still sliding when released
     EXPECT_EQ(std::count(played.begin(), played.end(), "btn"), 1);
 }
 

@@ -45,6 +45,9 @@ TEST_F(Outbox, EventsAreKeptInOrderWithTimeAndParametersAndDumpAsJsonLines) {
     sdk.LogAppEvent("ads_rv", std::nullopt, {{"stage", 4}, {"retention", 3}});
     DesktopAnalytics::Get().Close();
     storage->Plain().SetInt("still", 1);  // the store goes on beside it
+    storage.reset();
+    storage = pb::Storage::Create(dir.path);  // and takes the extra table for an intact database
+    EXPECT_EQ(storage->GetOutcome(), pb::Storage::Outcome::Opened);
 
     AnalyticsOutbox reopened(db);
     auto events = reopened.Oldest(10);
@@ -106,10 +109,11 @@ TEST(OutboxChild, LogsUntilKilled) {
     pb::Log::SetQuiet(true);
     pb::Storage::Open(dirEnv);
     std::string db = std::string(dirEnv) + "/" + pb::Storage::kDatabaseFile;
-    DesktopAnalytics::Get().Open(db, {});
+    pb::AnalyticsOptions options;
+    options.cap = int64_t(1) << 40;  // a fast machine logs past the default cap between kills
+    DesktopAnalytics::Get().Open(db, options);
     pb::AnalyticsOutbox& outbox = DesktopAnalytics::Get().Outbox();
-    auto last = outbox.Oldest(1 << 30);
-    int next = last.empty() ? 0 : last.back().params[0].second + 1;
+    int next = int(outbox.Count());  // nothing is ever dropped here: the count is the next number
     for (;; ++next) {
         pb::Analytics::Current().LogAppEvent("try", 1.0f, {{"n", next}});
         std::string line = std::to_string(next) + "\n";
@@ -177,18 +181,11 @@ TEST_F(Outbox, EveryEventReportedAsLoggedSurvivesAKill) {
     auto storage = pb::Storage::Create(dir.path);  // recovers the database as the game would
     AnalyticsOutbox outbox(dir / pb::Storage::kDatabaseFile);
     auto events = outbox.Oldest(1 << 30);
-    // A fast machine may log past the outbox's cap, which drops the oldest first.
-    const int cap = int(pb::AnalyticsOutbox::kDefaultCap);
-    ASSERT_GE(int(events.size()), std::min(reported + 1, cap));
-    ASSERT_FALSE(events.empty());
-    const int first = events[0].params[0].second;
-    if (int(events.size()) < cap) {
-        EXPECT_EQ(first, 0);
-    }
-    EXPECT_GE(first + int(events.size()) - 1, reported);
+    // The children log with no cap, so nothing may be missing from the first event on.
+    ASSERT_GE(int(events.size()), reported + 1);
     for (size_t i = 0; i < events.size(); ++i) {
         ASSERT_EQ(events[i].params.size(), 1u);
-        ASSERT_EQ(events[i].params[0].second, first + int(i)) << "events lost or out of order";
+        ASSERT_EQ(events[i].params[0].second, int(i)) << "events lost or out of order";
         if (i) {
             ASSERT_GT(events[i].seq, events[i - 1].seq);
         }

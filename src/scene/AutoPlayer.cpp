@@ -22,7 +22,14 @@
 
 namespace {
 constexpr int kFinger = 7;  // not the mouse's finger, so a window run can still be watched
+
+// A stage's report is the run's output: on stdout, and in the log with everything else.
+void Report(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    pb::Log::Info(line);
 }
+}  // namespace
 
 bool AutoPlayer::ScreenCentreOf(const std::string& objectName, glm::vec2& out) {
     pb::GameObject* o = pb::GameObject::Find(objectName);
@@ -62,6 +69,8 @@ pb::Routine AutoPlayer::Tap(glm::vec2 at) {
 }
 
 pb::Routine AutoPlayer::Play() {
+    // The player may start on the splash; the stage comes with the game scene.
+    co_await WaitUntil([] { return StageManager::instance != nullptr; }, 60);
     StageManager* stage = StageManager::instance;
     ReflectPrinter* book = stage ? stage->mainObj : nullptr;
     if (!book) {
@@ -122,7 +131,7 @@ pb::Routine AutoPlayer::Play() {
             std::snprintf(line, sizeof line,
                           "autoplay: stage %d: %d strokes, %d brush change, done, 3 taps, printed", stageNum + 1,
                           strokes, changes);
-            pb::Log::Info(line);
+            Report(line);
             if (played < stages)
                 co_await WaitUntil([book] { return book->transform()->LocalPosition().x < -1; }, 10);
             continue;
@@ -143,7 +152,7 @@ pb::Routine AutoPlayer::Play() {
                       "autoplay: stage %d: %d strokes, %d brush change, done, 3 taps, printed, earned %d, wallet %d",
                       stageNum + 1, strokes, changes, earned,
                       UserDollor::instance ? UserDollor::instance->dollorCount : 0);
-        pb::Log::Info(line);
+        Report(line);
         if (played >= stages) {
             co_await pb::WaitSeconds(1);  // the last frame shows the gallery with its buttons
             break;

@@ -139,12 +139,23 @@ bool App::SaveScreenshot() {
     return true;
 }
 
+void App::LogFirstFrame() const {
+    // Start-up cost as a player feels it, for the benchmarks that launch the game.
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    char line[64];
+    std::snprintf(line, sizeof line, "first frame after %.0f ms", ms);
+    pb::Log::Info(line);
+}
+
 int App::RunHeadless() {
     pb::Engine& engine = pb::Engine::Get();
     // The scripted player ends the run itself; the cap only stops a stuck one.
     int frames =
         options.frames >= 0 ? options.frames : (options.autoplay > 0 ? options.autoplay * 3600 : 600);
-    for (int i = 0; i < frames && !engine.QuitRequested(); ++i) engine.Step(1.0 / 60.0);
+    for (int i = 0; i < frames && !engine.QuitRequested(); ++i) {
+        engine.Step(1.0 / 60.0);
+        if (i == 0) LogFirstFrame();
+    }
     return options.screenshot.empty() || SaveScreenshot() ? 0 : 1;
 }
 
@@ -165,7 +176,7 @@ int App::RunWindow() {
         double delta = std::chrono::duration<double>(now - last).count();
         last = now;
         engine.Step(delta);
-        ++frame;
+        if (frame++ == 0) LogFirstFrame();
         if (!vsync) {
             // No vertical sync: sleep out the rest of the frame.
             auto budget = std::chrono::duration<double>(1.0 / std::max(1, pb::Time::TargetFrameRate()));
@@ -226,6 +237,7 @@ int App::ExportGallery() {
 }
 
 int App::Run(const AppOptions& o) {
+    started = std::chrono::steady_clock::now();
     options = o;
     pb::Settings settings;
     std::string error;

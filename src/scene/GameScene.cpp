@@ -23,6 +23,7 @@
 #include "platform/paint/PaintableSurface.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Png.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
@@ -35,6 +36,7 @@
 #include "scene/CrossPromoBuild.h"
 #include "scene/GalleryBuild.h"
 #include "scene/PublisherBuild.h"
+#include "scene/SplashScene.h"
 #include "scene/StoreBuild.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
@@ -464,6 +466,8 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     BuildCrossPromotion(s, a);
     BuildStoreAndHints(s, canvas->transform(), book, inGameUI, a.data);
     BuildCelebration(s, a, light->transform(), inGameUI);
+
+    BuildShell(s);
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

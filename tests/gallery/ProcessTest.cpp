@@ -37,7 +37,7 @@ ProcessRun Printbook(const std::string& args) {
 }
 
 struct StageLine {
-    int stage, earned, wallet;
+    int stage, earned, wallet, spent;  // spent: the price of a color bought on the stage, or 0
 };
 
 std::vector<StageLine> StageLines(const std::string& output) {
@@ -49,6 +49,8 @@ std::vector<StageLine> StageLines(const std::string& output) {
         at = end;
         StageLine l{};
         size_t earned = line.find("earned ");
+        size_t bought = line.find("bought a color for ");
+        if (bought != std::string::npos) std::sscanf(line.c_str() + bought, "bought a color for %d", &l.spent);
         if (std::sscanf(line.c_str(), "autoplay: stage %d:", &l.stage) == 1 && earned != std::string::npos &&
             std::sscanf(line.c_str() + earned, "earned %d, wallet %d", &l.earned, &l.wallet) == 2)
             lines.push_back(l);
@@ -90,7 +92,7 @@ TEST(GameProcess, AQuitBeforeTheNewStageButtonKeepsTheStagePictureAndMoney) {
     auto two = StageLines(second.output);
     ASSERT_EQ(two.size(), 1u) << second.output;
     EXPECT_EQ(two[0].stage, 1) << "the same stage again";
-    EXPECT_EQ(two[0].wallet, one[0].wallet + two[0].earned) << "the money was there";
+    EXPECT_EQ(two[0].wallet, one[0].wallet - two[0].spent + two[0].earned) << "the money was there";
 
     pb::Log::SetQuiet(true);
     pb::Storage::Open(data.path);
@@ -111,12 +113,14 @@ TEST(GameProcess, TwentyStagesHangTwentyPaintedPicturesAndPayTheSumOfTheirEarnin
     ASSERT_EQ(run.code, 0) << run.output;
     auto lines = StageLines(run.output);
     ASSERT_EQ(lines.size(), 20u) << run.output;
-    int sum = 0;
+    int sum = 0, bought = 0;
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(lines[i].stage, i + 1);
-        sum += lines[i].earned;
+        sum += lines[i].earned - lines[i].spent;
+        bought += lines[i].spent > 0;
+        EXPECT_EQ(lines[i].wallet, sum) << "stage " << i + 1;
     }
-    EXPECT_EQ(lines.back().wallet, sum);
+    EXPECT_GT(bought, 5) << "the player buys colors as the money comes in";
 
     TempDir out;
     ProcessRun exported = Printbook("--export-gallery '" + out.path + "' --data-dir '" + data.path + "'");

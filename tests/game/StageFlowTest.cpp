@@ -201,11 +201,13 @@ TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
     Frames(FramesFor(1));
     auto* prompt = Find<FingerEffecter>();
     ASSERT_NE(prompt, nullptr);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         glm::vec3 p = prompt->transform()->LocalPosition();
         EXPECT_TRUE(p.x >= -2 && p.x <= 2 && p.y >= -1 && p.y <= 4 && p.z == -1) << p.x << " " << p.y;
+        if (i == 2) break;
         Tap({540, 1000});
         Frames(2);
+        EXPECT_GT(glm::distance(prompt->transform()->LocalPosition(), p), 1e-3f) << "knock " << i << " moves it";
     }
     EXPECT_EQ(pb::Pool::Get().IdleCount("TapPrompt"), 0u);
     Tap({540, 1000});

@@ -8,14 +8,12 @@
 #include "painting/BrushController.h"
 #include "painting/BrushEffecter.h"
 #include "painting/BrushSelecter.h"
-#include "painting/FingerEffecter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
-#include "scene/AutoPlayer.h"
 #include "stage/CameraEffecter.h"
 #include "stage/InGamePannel.h"
 #include "stage/ReflectPrinter.h"
@@ -30,14 +28,6 @@ class StageNumbers : public pbtest::GameSceneTest {
     BrushController* Brush(int i) { return BrushSelecter::instance->GetBrush(i); }
     void WaitForBrush() {
         ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->IsBrushInHand(); }, 120));
-    }
-    void Click(const std::string& button) {
-        glm::vec2 at;
-        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
-        pb::Input::PushFingerDown(1, at);
-        Frames(1);
-        pb::Input::PushFingerUp(1, at);
-        Frames(1);
     }
     // Anywhere counts; at the left edge, clear of any panel's buttons.
     void Tap() {
@@ -227,23 +217,6 @@ TEST_F(StageNumbers, EverySecondPrintIsMirroredToo) {
         StageManager::instance->OnClickStart();
         Frames(1);
         EXPECT_EQ(print->SharedMaterial(), Book()->printMat) << round;
-    }
-}
-
-TEST_F(StageNumbers, EachKnockMovesThePrompt) {
-    Launch();
-    WaitForBrush();
-    Click("BtnDone");
-    Frames(FramesFor(1));
-    auto* prompt = Find<FingerEffecter>();
-    ASSERT_NE(prompt, nullptr);
-    for (int knock = 0; knock < 2; ++knock) {
-        glm::vec3 before = prompt->transform()->Position();
-        Tap();
-        glm::vec3 p = prompt->transform()->Position();
-        EXPECT_GT(glm::distance(p, before), 1e-3f) << knock;
-        EXPECT_TRUE(p.x >= -2 && p.x <= 2 && p.y >= -1 && p.y <= 4) << p.x << " " << p.y;
-        EXPECT_EQ(p.z, -1);
     }
 }
 

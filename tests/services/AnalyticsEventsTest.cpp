@@ -1,5 +1,9 @@
+#include <locale>
+
+#include "platform/analytics/Outbox.h"
 #include "platform/prefs/Prefs.h"
 #include "publisher/FacebookManager.h"
+#include "publisher/Identifier.h"
 #include "publisher/Retention.h"
 #include "services/ServicesFixture.h"
 
@@ -35,6 +39,31 @@ TEST_F(AnalyticsEvents, TheStampIsTheLocalMidnightOfDayZeroInTheBinaryLocalForm)
     Restart();
     EXPECT_EQ(Build()->Retention->Day(), 3);
     EXPECT_EQ(pb::Prefs::GetString("retentionStamp"), "-8584918372854775808");
+}
+
+// Digits grouped in threes with a dot, as some cultures write numbers.
+struct Grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return '.'; }
+    char do_decimal_point() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(AnalyticsEvents, StoredAndSentNumbersIgnoreTheLocalesGrouping) {
+    std::locale before = std::locale::global(std::locale(std::locale::classic(), new Grouping));
+    clock.SetLocalNow(DateTime::FromParts(2024, 3, 7, 15, 42, 0));
+    Build();
+    EXPECT_EQ(pb::Prefs::GetString("retentionStamp"), "-8584918372854775808");
+    device.uniqueIdentifier = "abc";
+    clock.SetUtcNow({pb::kUnixEpochTicks + 1'000'000'000 * pb::kTicksPerSecond, DateKind::Utc});
+    auto* id = scene->CreateObject("id")->AddComponent<Nortvale::Identifier>();
+    EXPECT_EQ(id->CustomUser(), Nortvale::Identifier::HashMd5("abc1000000000"));
+    pb::OutboxEvent e;
+    e.seq = 12345;
+    e.name = "try";
+    e.value = 1.5;
+    e.params = {{"stage", 1234567}};
+    EXPECT_EQ(e.ToJson(), R"({"seq":12345,"time":"","name":"try","value":1.5,"params":{"stage":1234567}})");
+    std::locale::global(before);
 }
 
 TEST_F(AnalyticsEvents, DayOneBeginsAtTheSecondsOfTheFirstRunPastMidnight) {

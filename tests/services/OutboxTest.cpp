@@ -45,16 +45,22 @@ TEST_F(Outbox, EventsAreKeptInOrderWithTimeAndParametersAndDumpAsJsonLines) {
     sdk.LogAppEvent("ads_rv", std::nullopt, {{"stage", 4}, {"retention", 3}});
     DesktopAnalytics::Get().Close();
     storage->Plain().SetInt("still", 1);  // the store goes on beside it
+    storage.reset();
+    storage = pb::Storage::Create(dir.path);  // and takes the extra table for an intact database
+    EXPECT_EQ(storage->GetOutcome(), pb::Storage::Outcome::Opened);
 
     AnalyticsOutbox reopened(db);
     auto events = reopened.Oldest(10);
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].ToJson(),
-              R"({"seq":1,"time":"2024-03-07T12:00:00.0000000Z","name":"launch","value":1.0,"params":{"retention":3}})");
-    EXPECT_EQ(events[1].ToJson(),
-              R"({"seq":2,"time":"2024-03-07T12:00:01.5000000Z","name":"try","value":1.0,"params":{"retention":3,"stage":5}})");
-    EXPECT_EQ(events[2].ToJson(),
-              R"({"seq":3,"time":"2024-03-07T12:00:01.5000000Z","name":"ads_rv","value":null,"params":{"stage":4,"retention":3}})");
+    EXPECT_EQ(
+        events[0].ToJson(),
+        R"({"seq":1,"time":"2024-03-07T12:00:00.0000000Z","name":"launch","value":1.0,"params":{"retention":3}})");
+    EXPECT_EQ(
+        events[1].ToJson(),
+        R"({"seq":2,"time":"2024-03-07T12:00:01.5000000Z","name":"try","value":1.0,"params":{"retention":3,"stage":5}})");
+    EXPECT_EQ(
+        events[2].ToJson(),
+        R"({"seq":3,"time":"2024-03-07T12:00:01.5000000Z","name":"ads_rv","value":null,"params":{"stage":4,"retention":3}})");
     EXPECT_EQ(storage->Plain().GetInt("still"), 1);
 }
 
@@ -106,10 +112,11 @@ TEST(OutboxChild, LogsUntilKilled) {
     pb::Log::SetQuiet(true);
     pb::Storage::Open(dirEnv);
     std::string db = std::string(dirEnv) + "/" + pb::Storage::kDatabaseFile;
-    DesktopAnalytics::Get().Open(db, {});
+    pb::AnalyticsOptions options;
+    options.cap = int64_t(1) << 40;  // a fast machine logs past the default cap between kills
+    DesktopAnalytics::Get().Open(db, options);
     pb::AnalyticsOutbox& outbox = DesktopAnalytics::Get().Outbox();
-    auto last = outbox.Oldest(1 << 30);
-    int next = last.empty() ? 0 : last.back().params[0].second + 1;
+    int next = int(outbox.Count());  // nothing is ever dropped here: the count is the next number
     for (;; ++next) {
         pb::Analytics::Current().LogAppEvent("try", 1.0f, {{"n", next}});
         std::string line = std::to_string(next) + "\n";
@@ -119,7 +126,8 @@ TEST(OutboxChild, LogsUntilKilled) {
 
 // A line of the child's output: its event number, or -1 for test framework chatter.
 int Number(const std::string& line) {
-    if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != std::string::npos) return -1;
+    if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
     return std::stoi(line);
 }
 
@@ -177,18 +185,11 @@ TEST_F(Outbox, EveryEventReportedAsLoggedSurvivesAKill) {
     auto storage = pb::Storage::Create(dir.path);  // recovers the database as the game would
     AnalyticsOutbox outbox(dir / pb::Storage::kDatabaseFile);
     auto events = outbox.Oldest(1 << 30);
-    // A fast machine may log past the outbox's cap, which drops the oldest first.
-    const int cap = int(pb::AnalyticsOutbox::kDefaultCap);
-    ASSERT_GE(int(events.size()), std::min(reported + 1, cap));
-    ASSERT_FALSE(events.empty());
-    const int first = events[0].params[0].second;
-    if (int(events.size()) < cap) {
-        EXPECT_EQ(first, 0);
-    }
-    EXPECT_GE(first + int(events.size()) - 1, reported);
+    // The children log with no cap, so nothing may be missing from the first event on.
+    ASSERT_GE(int(events.size()), reported + 1);
     for (size_t i = 0; i < events.size(); ++i) {
         ASSERT_EQ(events[i].params.size(), 1u);
-        ASSERT_EQ(events[i].params[0].second, first + int(i)) << "events lost or out of order";
+        ASSERT_EQ(events[i].params[0].second, int(i)) << "events lost or out of order";
         if (i) {
             ASSERT_GT(events[i].seq, events[i - 1].seq);
         }

@@ -91,7 +91,8 @@ Launch LaunchGame(const std::string& dir) {
         dup2(out[1], 2);
         close(out[0]);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(PB_PRINTBOOK, "printbook", "--headless", "--frames", "2", "--data-dir", dir.c_str(), nullptr);
+        execl(PB_PRINTBOOK, "printbook", "--headless", "--no-splash", "--verbose", "--frames", "2", "--data-dir",
+              dir.c_str(), nullptr);
         _exit(127);
     }
     close(out[1]);

@@ -25,10 +25,13 @@ class LazyPictures : public GallerySceneTest {
             int d = std::abs(k - view);
             SCOPED_TRACE("frame " + std::to_string(k) + ", view " + std::to_string(view));
             EXPECT_TRUE(Gallery().HasPicture(k));
-            if (d <= GalleryPictures::kShown) EXPECT_TRUE(ShowsItsOwn(k));
-            if (d > GalleryPictures::kKeep) EXPECT_EQ(FrameAt(k)->Picture(), nullptr);
-            if (d <= 3) EXPECT_TRUE(FrameAt(k)->gameObject()->ActiveSelf());
-            if (d > 3) EXPECT_FALSE(FrameAt(k)->gameObject()->ActiveSelf());
+            if (d <= GalleryPictures::kShown) {
+                EXPECT_TRUE(ShowsItsOwn(k));
+            }
+            if (d > GalleryPictures::kKeep) {
+                EXPECT_EQ(FrameAt(k)->Picture(), nullptr);
+            }
+            EXPECT_EQ(FrameAt(k)->gameObject()->ActiveSelf(), d <= 3) << "only frames near the view are drawn";
         }
     }
 };

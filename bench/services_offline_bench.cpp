@@ -57,7 +57,8 @@ void Autoplay(benchmark::State& state, Network network) {
         int fd = -1;
         pb::Settings settings;
         if (network != Network::None) {
-            std::string base = "https://127.0.0.1:" + std::to_string(LoopbackPort(network == Network::NeverAnswers, fd));
+            std::string base =
+                "https://127.0.0.1:" + std::to_string(LoopbackPort(network == Network::NeverAnswers, fd));
             settings.SetValue("publisher.access_endpoint", base + "/client/access");
             settings.SetValue("analytics.endpoint", base + "/collect");
             settings.SetValue("remote.source", base + "/remote.json");
@@ -72,7 +73,8 @@ void Autoplay(benchmark::State& state, Network network) {
         for (int i = 0; i < 5 * 3600 && !engine.QuitRequested(); ++i) {
             auto t0 = std::chrono::steady_clock::now();
             engine.Step(1.0 / 60.0);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             longest = std::max(longest, ms);
             slow += ms > 1000.0 / 60.0;
             ++frames;
@@ -88,7 +90,8 @@ void Autoplay(benchmark::State& state, Network network) {
     }
     state.counters["longest_frame_ms"] = longest;
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
-    state.counters["frames_over_16.7ms"] = benchmark::Counter(double(slow), benchmark::Counter::kAvgIterations);
+    state.counters["frames_over_16.7ms"] =
+        benchmark::Counter(double(slow), benchmark::Counter::kAvgIterations);
 }
 
 void BM_AutoplayFiveNoEndpoints(benchmark::State& state) {

@@ -15,6 +15,8 @@ void EarnEffecter::Awake() {
     thisTrans = transform();
     iconSprite = thisTrans->GetChild(0)->gameObject()->GetComponent<pb::SpriteRenderer>();
     textDollor = thisTrans->GetChild(1)->gameObject()->GetComponent<pb::TextMesh>();
+    for (pb::SpriteRenderer* r : gameObject()->GetComponentsInChildren<pb::SpriteRenderer>(true))
+        if (r != iconSprite) extras.emplace_back(r, r->color);
 }
 
 std::string EarnEffecter::FormatMoney(float earnMoney) {
@@ -33,21 +35,28 @@ void EarnEffecter::SetEffect(float earnMoney) {
     textDollor->color = pb::Color::White();
     float y = thisTrans->Position().y;
 
-    pb::TextMesh* text = textDollor;
-    pb::SpriteRenderer* icon = iconSprite;
-    pb::Ref<pb::GameObject> self(gameObject());
+    for (auto& [r, color] : extras) r->color = color;
     Tweens::NewSequence()
         .Append(Tweens::MoveY(thisTrans, y + 2, 1))
         .Join(Tweens::Scale(thisTrans, 1.5f, 1.5f))
         .SetLink(this)
-        .OnComplete([self, icon, text] {
+        .OnComplete([this] {
             // It fades while it waits to go back, rather than vanishing at once.
-            pb::Color clear = BexoUtil::ModifyAlphaValue(pb::Color::White(), 0);
-            pb::TweenColor(icon, clear, 1).SetEase(pb::Ease::InCubic);
-            Tweens::To(
-                text, [text] { return pb::ToVec4(text->color); },
-                [text](glm::vec4 v) { text->color = pb::ToColor(v); }, pb::ToVec4(clear), 1)
-                .SetEase(pb::Ease::InCubic);
-            if (self) pb::Pool::Get().Despawn(self.Get(), 1);
+            FadeOut();
+            pb::Pool::Get().Despawn(gameObject(), 1);
         });
+}
+
+void EarnEffecter::FadeOut() {
+    auto fade = [](pb::SpriteRenderer* r) {
+        pb::TweenColor(r, BexoUtil::ModifyAlphaValue(r->color, 0), 1).SetEase(pb::Ease::InCubic);
+    };
+    fade(iconSprite);
+    for (auto& extra : extras) fade(extra.first);
+    pb::TextMesh* text = textDollor;
+    pb::Color clear = BexoUtil::ModifyAlphaValue(text->color, 0);
+    Tweens::To(
+        text, [text] { return pb::ToVec4(text->color); },
+        [text](glm::vec4 v) { text->color = pb::ToColor(v); }, pb::ToVec4(clear), 1)
+        .SetEase(pb::Ease::InCubic);
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <utility>
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
@@ -15,7 +18,11 @@ class EarnEffecter : public pb::Component {
     void Awake() override;
 
   private:
+    void FadeOut();
+
     pb::Transform* thisTrans = nullptr;
     pb::SpriteRenderer* iconSprite = nullptr;
     pb::TextMesh* textDollor = nullptr;
+    // Further pictures of the pop-up (its backing), with their own colours, fading with the rest.
+    std::vector<std::pair<pb::SpriteRenderer*, pb::Color>> extras;
 };

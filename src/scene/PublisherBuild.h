@@ -3,5 +3,6 @@
 
 // Retention and FacebookManager. Built before StageManager, which reports the launch when created.
 void BuildAnalytics(pb::Scene& scene);
-// The publisher's coordinator on an object of its own; it keeps itself across scene loads.
+// The publisher's coordinator on an object of its own, unless one is kept from an earlier scene; it
+// keeps itself across scene loads.
 void BuildPublisher(pb::Scene& scene);

@@ -11,6 +11,7 @@
 #include "publisher/AsyncSceneTransfer.h"
 #include "publisher/NortvaleSplash.h"
 #include "publisher/PushManager.h"
+#include "scene/PublisherBuild.h"
 
 namespace {
 // The background the picture fades in on and out to: the cream of its hills.
@@ -25,6 +26,7 @@ void BuildSplashScene(pb::Scene& s, pb::TexturePtr picture, const std::string& n
     camera->backgroundColor = kSplashBackground;
 
     s.CreateObject("SceneTransfer")->AddComponent<AsyncSceneTransfer>()->sceneName = nextScene;
+    BuildPublisher(s);
 
     pb::GameObject* canvas = s.CreateUiObject("Canvas");
     canvas->AddComponent<pb::Canvas>();

@@ -23,10 +23,10 @@ TEST_F(AnalyticsScene, AFirstRunReportsTheLaunchTheFirstClearTheTryAndTheClaimed
         const char* name;
         Params params;
     } expected[] = {
-        {"launch", {{"retention", 0}}},                // StageManager, when created
-        {"clear", {{"retention", 0}, {"stage", 0}}},   // the first run's ClearStage(-1)
-        {"try", {{"retention", 0}, {"stage", 1}}},     // the book's first start
-        {"clear", {{"retention", 0}, {"stage", 1}}},   // the claim panel
+        {"launch", {{"retention", 0}}},               // StageManager, when created
+        {"clear", {{"retention", 0}, {"stage", 0}}},  // the first run's ClearStage(-1)
+        {"try", {{"retention", 0}, {"stage", 1}}},    // the book's first start
+        {"clear", {{"retention", 0}, {"stage", 1}}},  // the claim panel
     };
     ASSERT_GE(analytics.events.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -93,9 +93,11 @@ TEST_F(AccessReport, TheFormCarriesItsFieldsInOrderWithTheTrackingAndNetworkCond
          std::string("cc=US&platform=android&package_name=com.nortvale.printbook&cuid=") + kCuid +
              "&idfv=device-id&idfa=ad-1&network=facebook"},
         {"tracking off: no idfa", "ad-1", false, false, "device-id",
-         std::string("cc=US&platform=android&package_name=com.nortvale.printbook&cuid=") + kCuid + "&idfv=device-id"},
+         std::string("cc=US&platform=android&package_name=com.nortvale.printbook&cuid=") + kCuid +
+             "&idfv=device-id"},
         {"tracking on, empty identifier", "", true, false, "device-id",
-         std::string("cc=US&platform=android&package_name=com.nortvale.printbook&cuid=") + kCuid + "&idfv=device-id&idfa="},
+         std::string("cc=US&platform=android&package_name=com.nortvale.printbook&cuid=") + kCuid +
+             "&idfv=device-id&idfa="},
         {"a space and a plus sign", "ad 1+2", true, false, "a b+c",
          "cc=US&platform=android&package_name=com.nortvale.printbook&cuid=568f0b21fc9411254f00338460ca8f42"
          "&idfv=a%20b%2bc&idfa=ad%201%2b2"},
@@ -120,7 +122,8 @@ TEST_F(AccessReport, TheFormCarriesItsFieldsInOrderWithTheTrackingAndNetworkCond
     }
     // No identifier and no body reaches the log.
     for (const std::string& line : log.Lines())
-        for (const char* secret : {kCuid, "device-id", "ad-1", "idfv", "cuid="}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (const char* secret : {kCuid, "device-id", "ad-1", "idfv", "cuid="})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST_F(AccessReport, ElevenFailuresOneSecondApartStoreNothing) {
@@ -204,7 +207,8 @@ TEST_F(AccessReport, AnHttpEndpointIsRefusedBySettingsAndClient) {
     Start();
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(pb::Prefs::HasKey("PREF_IDCU"));  // no form was built
-    auto* accessor = pb::Engine::Get().Scenes().ActiveScene()->CreateObject("a")->AddComponent<Accessor>(http);
+    auto* accessor =
+        pb::Engine::Get().Scenes().ActiveScene()->CreateObject("a")->AddComponent<Accessor>(http);
     accessor->Access();
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(server.Requests().empty());

@@ -119,7 +119,8 @@ TEST_F(NetTest, AResponseOverTheLimitIsRefused) {
     struct Case {
         size_t size;
         HttpOutcome outcome;
-    } cases[] = {{1000, HttpOutcome::Success}, {1001, HttpOutcome::TransportFailure},
+    } cases[] = {{1000, HttpOutcome::Success},
+                 {1001, HttpOutcome::TransportFailure},
                  {200000, HttpOutcome::TransportFailure}};
     for (const Case& c : cases) {
         server.Answer(200, std::string(c.size, 'x'));

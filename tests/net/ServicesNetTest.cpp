@@ -39,7 +39,8 @@ TEST_F(ServicesNet, EventsArePostedInOrderAndLeaveTheOutboxOnlyAfterATwoHundred)
     auto& sdk = DesktopAnalytics::Get();
     sdk.LogAppEvent("launch", 1.0f, {{"retention", 0}});
     sdk.LogAppEvent("try", 1.0f, {{"retention", 0}, {"stage", 1}});
-    ASSERT_TRUE(FramesUntil([&] { return server.Requests().size() == 1 && pb::HttpClient::Get().InFlight() == 0; }));
+    ASSERT_TRUE(
+        FramesUntil([&] { return server.Requests().size() == 1 && pb::HttpClient::Get().InFlight() == 0; }));
     pb::Engine::Get().RunFrames(2);
     EXPECT_EQ(sdk.Outbox().Count(), 2);  // refused: kept
 
@@ -82,7 +83,8 @@ TEST_F(ServicesNet, RemoteSettingsFromHttpsAreCachedForAFailedFetch) {
     pb::Scene* scene = pb::Engine::Get().Scenes().CreateScene("game");
     auto* setter = scene->CreateObject("RemoteSetter")->AddComponent<RemoteSetter>();
     std::vector<bool> fromServer;
-    auto c = pb::RemoteSettings::Get().onCompleted.Connect([&](bool s, bool, int) { fromServer.push_back(s); });
+    auto c =
+        pb::RemoteSettings::Get().onCompleted.Connect([&](bool s, bool, int) { fromServer.push_back(s); });
 
     server.Answer(200, R"({"ZR_Control_Test": 2, "ZR_Brush_Point": 1.5})");
     pb::RemoteSettingsService::Get().Start(server.Url("/remote.json"));

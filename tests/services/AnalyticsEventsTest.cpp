@@ -2,8 +2,8 @@
 
 #include "platform/analytics/Outbox.h"
 #include "platform/prefs/Prefs.h"
-#include "publisher/Identifier.h"
 #include "publisher/FacebookManager.h"
+#include "publisher/Identifier.h"
 #include "publisher/Retention.h"
 #include "services/ServicesFixture.h"
 

@@ -52,12 +52,15 @@ TEST_F(Outbox, EventsAreKeptInOrderWithTimeAndParametersAndDumpAsJsonLines) {
     AnalyticsOutbox reopened(db);
     auto events = reopened.Oldest(10);
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].ToJson(),
-              R"({"seq":1,"time":"2024-03-07T12:00:00.0000000Z","name":"launch","value":1.0,"params":{"retention":3}})");
-    EXPECT_EQ(events[1].ToJson(),
-              R"({"seq":2,"time":"2024-03-07T12:00:01.5000000Z","name":"try","value":1.0,"params":{"retention":3,"stage":5}})");
-    EXPECT_EQ(events[2].ToJson(),
-              R"({"seq":3,"time":"2024-03-07T12:00:01.5000000Z","name":"ads_rv","value":null,"params":{"stage":4,"retention":3}})");
+    EXPECT_EQ(
+        events[0].ToJson(),
+        R"({"seq":1,"time":"2024-03-07T12:00:00.0000000Z","name":"launch","value":1.0,"params":{"retention":3}})");
+    EXPECT_EQ(
+        events[1].ToJson(),
+        R"({"seq":2,"time":"2024-03-07T12:00:01.5000000Z","name":"try","value":1.0,"params":{"retention":3,"stage":5}})");
+    EXPECT_EQ(
+        events[2].ToJson(),
+        R"({"seq":3,"time":"2024-03-07T12:00:01.5000000Z","name":"ads_rv","value":null,"params":{"stage":4,"retention":3}})");
     EXPECT_EQ(storage->Plain().GetInt("still"), 1);
 }
 
@@ -123,7 +126,8 @@ TEST(OutboxChild, LogsUntilKilled) {
 
 // A line of the child's output: its event number, or -1 for test framework chatter.
 int Number(const std::string& line) {
-    if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != std::string::npos) return -1;
+    if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
     return std::stoi(line);
 }
 

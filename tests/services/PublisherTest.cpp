@@ -148,13 +148,15 @@ TEST_F(Publisher, TheFormIsEncodedByteByByte) {
         {"a b", "a%20b"},
         {"a+b", "a%2bb"},
         {"AZaz09-._~()*", "AZaz09-._~()*"},
-        {"!\"#$%&',/:;<=>?@[\\]^`{|}", "%21%22%23%24%25%26%27%2c%2f%3a%3b%3c%3d%3e%3f%40%5b%5c%5d%5e%60%7b%7c%7d"},
+        {"!\"#$%&',/:;<=>?@[\\]^`{|}",
+         "%21%22%23%24%25%26%27%2c%2f%3a%3b%3c%3d%3e%3f%40%5b%5c%5d%5e%60%7b%7c%7d"},
         {"\x01\x1f\x7f", "%01%1f%7f"},
         {"\xc3\xa9", "%c3%a9"},  // é as its UTF-8 bytes
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(Nortvale::Accessor::Escape(c.text), c.encoded) << c.text;
-    EXPECT_EQ(Nortvale::Accessor::EncodeForm({{"cc", "US"}, {"a b", "x+y"}, {"idfa", ""}}), "cc=US&a%20b=x%2by&idfa=");
+    EXPECT_EQ(Nortvale::Accessor::EncodeForm({{"cc", "US"}, {"a b", "x+y"}, {"idfa", ""}}),
+              "cc=US&a%20b=x%2by&idfa=");
 }
 
 }  // namespace

@@ -15,9 +15,8 @@ class RemoteSettingsServiceTest : public pbtest::ServicesTest {
     void SetUp() override {
         ServicesTest::SetUp();
         pb::RemoteSettings::Get().Clear();
-        completions = pb::RemoteSettings::Get().onCompleted.Connect([this](bool fromServer, bool, int) {
-            events.push_back(fromServer);
-        });
+        completions = pb::RemoteSettings::Get().onCompleted.Connect(
+            [this](bool fromServer, bool, int) { events.push_back(fromServer); });
     }
     void TearDown() override {
         completions.Disconnect();
@@ -77,7 +76,7 @@ TEST_F(RemoteSettingsServiceTest, TheCompletionWaitsForSomebodyToListen) {
     completions.Disconnect();
     Write(R"({"ZR_Control_Test": 3})");
     RemoteSettingsService::Get().Start(file);  // a plain path works too
-    Frames(30);  // a splash scene: nobody listens yet
+    Frames(30);                                // a splash scene: nobody listens yet
     EXPECT_FALSE(RemoteSettingsService::Get().Completed());
     RemoteSetter* setter = Setter();
     Frames(1);
@@ -89,15 +88,16 @@ TEST_F(RemoteSettingsServiceTest, TheCompletionWaitsForSomebodyToListen) {
 TEST_F(RemoteSettingsServiceTest, TypedReadsTakeOnlyTheirOwnType) {
     std::map<std::string, std::string> values;
     ASSERT_TRUE(pb::RemoteSettings::ParseObject(
-        R"({"i": 5, "neg": -3, "f": 0.5, "big": 3000000000, "s": "5", "b": true, "n": null, "o": {}})", values));
+        R"({"i": 5, "neg": -3, "f": 0.5, "big": 3000000000, "s": "5", "b": true, "n": null, "o": {}})",
+        values));
     auto& rs = pb::RemoteSettings::Get();
     rs.Complete(values, true, 200);
     struct Case {
         const char* key;
         int asInt;
         float asFloat;
-    } cases[] = {{"i", 5, 5},       {"neg", -3, -3},   {"f", -1, 0.5f}, {"big", -1, 3e9f}, {"s", -1, -1},
-                 {"b", -1, -1},     {"n", -1, -1},     {"o", -1, -1},   {"missing", -1, -1}};
+    } cases[] = {{"i", 5, 5},   {"neg", -3, -3}, {"f", -1, 0.5f}, {"big", -1, 3e9f},  {"s", -1, -1},
+                 {"b", -1, -1}, {"n", -1, -1},   {"o", -1, -1},   {"missing", -1, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(rs.GetInt(c.key, -1), c.asInt) << c.key;
         EXPECT_FLOAT_EQ(rs.GetFloat(c.key, -1), c.asFloat) << c.key;

@@ -67,7 +67,8 @@ void DesktopAnalytics::ActivateApp() {
     LogAppEvent("activate_app", std::nullopt, {});
 }
 
-void DesktopAnalytics::LogAppEvent(const std::string& name, std::optional<float> value, const EventParams& params) {
+void DesktopAnalytics::LogAppEvent(const std::string& name, std::optional<float> value,
+                                   const EventParams& params) {
     OutboxEvent e;
     e.time = Clock::Current().UtcNow().ToIso() + "Z";
     e.name = name;
@@ -139,7 +140,8 @@ void DesktopAnalytics::Upload() {
             failures = 0;
         } else {
             ++failures;
-            double wait = std::min(kMaxBackoffSeconds, kFirstBackoffSeconds * double(1 << std::min(failures - 1, 10)));
+            double wait =
+                std::min(kMaxBackoffSeconds, kFirstBackoffSeconds * double(1 << std::min(failures - 1, 10)));
             nextUpload = Time::RealTime() + wait;
             if (failures == 1) {
                 const HttpResult& r = upload->Result();

@@ -34,7 +34,8 @@ class Analytics {
     virtual void Init(InitCallback done, VisibilityCallback visibility = {}) = 0;
     // Records one start or resume of the app.
     virtual void ActivateApp() = 0;
-    virtual void LogAppEvent(const std::string& name, std::optional<float> value, const EventParams& params) = 0;
+    virtual void LogAppEvent(const std::string& name, std::optional<float> value,
+                             const EventParams& params) = 0;
     virtual void FetchDeferredAppLink(AppLinkCallback answer) = 0;
 
     // The implementation in use: the desktop one unless a test set another.
@@ -130,7 +131,8 @@ class ScriptedAnalytics : public Analytics {
         if (vis) visibility = std::move(vis);
     }
     void ActivateApp() override { ++activations; }
-    void LogAppEvent(const std::string& name, std::optional<float> value, const EventParams& params) override {
+    void LogAppEvent(const std::string& name, std::optional<float> value,
+                     const EventParams& params) override {
         events.push_back({name, value, params});
     }
     void FetchDeferredAppLink(AppLinkCallback answer) override {

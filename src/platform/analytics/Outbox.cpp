@@ -73,8 +73,12 @@ bool AnalyticsOutbox::Open(const std::string& path) {
     auto prep = [&](const char* sql, sqlite3_stmt** s) {
         return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, s, nullptr) == SQLITE_OK;
     };
-    ok = ok && prep("INSERT INTO analytics_outbox(time, name, value, params) VALUES(?1, ?2, ?3, ?4)", &insert) &&
-         prep("SELECT seq, time, name, value, params FROM analytics_outbox WHERE seq > ?2 ORDER BY seq LIMIT ?1", &oldest) &&
+    ok = ok &&
+         prep("INSERT INTO analytics_outbox(time, name, value, params) VALUES(?1, ?2, ?3, ?4)", &insert) &&
+         prep(
+             "SELECT seq, time, name, value, params FROM analytics_outbox WHERE seq > ?2 ORDER BY seq LIMIT "
+             "?1",
+             &oldest) &&
          prep("DELETE FROM analytics_outbox WHERE seq <= ?1", &remove) &&
          prep("SELECT count(*) FROM analytics_outbox", &count);
     if (!ok) {

@@ -166,7 +166,8 @@ struct HttpWorker {
             for (Request& r : adding) {
                 auto t = Begin(std::move(r));
                 if (!t->easy) {
-                    Publish(t->request.id, {HttpOutcome::TransportFailure, 0, {}, "cannot set up the request"});
+                    Publish(t->request.id,
+                            {HttpOutcome::TransportFailure, 0, {}, "cannot set up the request"});
                     continue;
                 }
                 curl_multi_add_handle(multi, t->easy);
@@ -190,10 +191,10 @@ struct HttpWorker {
                     result.body = std::move(t->response);
                 } else {
                     result.outcome = HttpOutcome::TransportFailure;
-                    result.error = t->tooBig ? "the response is larger than " +
-                                                   std::to_string(t->request.options.maxResponseBytes) +
-                                                   " bytes"
-                                             : (t->error[0] ? t->error : curl_easy_strerror(rc));
+                    result.error = t->tooBig
+                                       ? "the response is larger than " +
+                                             std::to_string(t->request.options.maxResponseBytes) + " bytes"
+                                       : (t->error[0] ? t->error : curl_easy_strerror(rc));
                 }
                 uint64_t id = t->request.id;
                 curl_multi_remove_handle(multi, t->easy);
@@ -301,8 +302,8 @@ HttpCallPtr HttpClient::Fetch(const std::string& url, Callback done) {
     return Start("GET", url, {}, {}, std::move(done));
 }
 
-HttpCallPtr HttpClient::Start(const std::string& method, const std::string& url, const std::string& contentType,
-                              std::string body, Callback done) {
+HttpCallPtr HttpClient::Start(const std::string& method, const std::string& url,
+                              const std::string& contentType, std::string body, Callback done) {
     if (!worker) worker = std::make_unique<HttpWorker>();
     auto call = std::make_shared<HttpCall>();
     call->id = worker->nextId++;

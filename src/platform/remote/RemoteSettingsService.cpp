@@ -58,7 +58,8 @@ void RemoteSettingsService::Finish(const std::string* answer, int code) {
         fromServer = true;
         Prefs::SetString(kCacheKey, *answer);
     } else {
-        if (answer) Log::Warning("remote settings: the answer is not a JSON object; using the last values kept");
+        if (answer)
+            Log::Warning("remote settings: the answer is not a JSON object; using the last values kept");
         fromServer = false;
         if (!RemoteSettings::ParseObject(Prefs::GetString(kCacheKey, "{}"), values)) values.clear();
     }

@@ -8,9 +8,9 @@
 namespace pb {
 
 // Fetches the remote tuning values once per start of the app and completes RemoteSettings with them.
-// The source is an https:// URL, or a file:/// URL or path of a local file, holding one JSON object. The last good answer is kept
-// in the plain preference store; a fetch that fails (transport, status, an answer that is no JSON
-// object) completes with those cached values instead, as not updated from the server. With no source
+// The source is an https:// URL, or a file:/// URL or path of a local file, holding one JSON object. The last
+// good answer is kept in the plain preference store; a fetch that fails (transport, status, an answer that is
+// no JSON object) completes with those cached values instead, as not updated from the server. With no source
 // it completes once with no values, so every reader takes its fallbacks.
 //
 // Ordering: the completion is raised in the platform-events phase of a frame after Start, and not

@@ -1,5 +1,5 @@
-// Remote tuning values: whatever texts arrive under the brush keys, reads give a number or the
-// fallback, and the completion event reaches its listener.
+// Remote tuning values: any answer parses as a JSON object or is refused; whatever texts arrive under
+// the brush keys, reads give a number or the fallback, and the completion event reaches its listener.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         parts[part] += char(data[i]);
     }
+    // The whole input as the service's answer: an object or a refusal, never a crash.
+    std::map<std::string, std::string> parsed;
+    if (pb::RemoteSettings::ParseObject(std::string(reinterpret_cast<const char*>(data), size), parsed))
+        for (auto& [k, v] : parsed) FUZZ_CHECK(!v.empty());
+
     auto& remote = pb::RemoteSettings::Get();
     int events = 0;
     pb::Connection c = remote.onCompleted.Connect([&](bool, bool, int) { ++events; });

@@ -38,9 +38,9 @@ for t in "${targets[@]}"; do
   dict=()
   [ -e "tests/fuzz/$t.dict" ] && dict=("-dict=tests/fuzz/$t.dict")
   echo "fuzz: $t for ${seconds}s (log: $log)"
-  if "build/fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+  if "build/fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=30 \
     -rss_limit_mb=2048 -artifact_prefix="$crashes/" "${dict[@]}" "$@" "$corpus" "tests/fuzz/seeds/$t" >"$log" 2>&1; then
-    grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units" "$log" | sed "s/^/fuzz: $t: /"
+    grep -E "^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units" "$log" | sed "s/^/fuzz: $t: /"
   else
     failed=1
     echo "fuzz: $t FAILED; input kept in $crashes/" >&2

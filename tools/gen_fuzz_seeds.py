@@ -93,6 +93,8 @@ def main():
     # Remote values: key, 0, value, 0, ...
     put("remote", "both", b"ZR_Control_Test\0" b"1\0" b"ZR_Brush_Point\0" b"0.85")
     put("remote", "odd", b"ZR_Control_Test\0" b"1e999\0" b"ZR_Brush_Point\0" b"nan\0" b"x\0")
+    put("remote", "document", '{"ZR_Control_Test": 1, "ZR_Brush_Point": 0.85, "other": [1, {"a": "b\\u00e9"}], '
+                              '"s": "x", "t": true, "n": null, "e": -1.5e-3}')
     put("remote", "ints", b"ZR_Control_Test\0" b"-2147483649\0" b"ZR_Brush_Point\0" b"+1")
 
 

@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/settings/Settings.h"
 #include "rewards/ClaimPannel.h"
+#include "rewards/GiftPannel.h"
 #include "stage/HandOver.h"
 
 AdsManager::AdsManager() : rewardedAdUnitId(pb::Settings::Get().GetString("ads.rewarded_ad_unit_id")) {}
@@ -80,7 +81,10 @@ void AdsManager::OnRewardedAdDismissedEvent(const std::string&) {
 void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, pb::AdReward) {
     if (rewardType == 1) {
         pb::Log::Info("claim gift pannel RV");
-        HandOver("GiftPannel.GetRVReward()");
+        if (GiftPannel::instance)
+            GiftPannel::instance->GetRVReward();
+        else
+            HandOver("GiftPannel.GetRVReward()");
     } else if (rewardType == 0) {
         pb::Log::Info("claim pannel RV");
         if (ClaimPannel::instance) ClaimPannel::instance->GetRVReward();

@@ -13,6 +13,7 @@
 #include "platform/engine/Random.h"
 #include "platform/tween/Tween.h"
 #include "rewards/ClaimPannel.h"
+#include "rewards/ProgressBar.h"
 #include "stage/CameraEffecter.h"
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
@@ -130,7 +131,10 @@ void CelebEffecter::AppearClaimPannel() {
     else
         HandOver("ClaimPannel.SetClaimPannel(earnSum)");
     if (tmp) tmp->DespawnThis();
-    HandOver("ProgressBar.SetProgressBar()");
+    if (ProgressBar::instance)
+        ProgressBar::instance->SetProgressBar();
+    else
+        HandOver("ProgressBar.SetProgressBar()");
 }
 
 void CelebEffecter::OnCelebEnd() {

@@ -10,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "publisher/FacebookManager.h"
+#include "rewards/ProgressBar.h"
 #include "rewards/UserDollor.h"
 #include "stage/HandOver.h"
 #include "stage/StageManager.h"
@@ -97,7 +98,12 @@ bool ClaimPannel::TakePayout(const char* way) {
 
 void ClaimPannel::LeavePannel(bool disableBar, bool clearStage, bool sound) {
     OnOffPannel(false);
-    if (disableBar) HandOver("ProgressBar.DisableBar()");
+    if (disableBar) {
+        if (ProgressBar::instance)
+            ProgressBar::instance->DisableBar();
+        else
+            HandOver("ProgressBar.DisableBar()");
+    }
     if (DisplayFrameManager::instance) DisplayFrameManager::instance->AppearBtn();
     if (CelebEffecter::instance)
         CelebEffecter::instance->OnCelebEnd();

@@ -7,6 +7,8 @@
 #include "painting/FingerEffecter.h"
 #include "gallery/DisplayFrameManager.h"
 #include "rewards/ClaimPannel.h"
+#include "rewards/GiftPannel.h"
+#include "rewards/ProgressBar.h"
 #include "rewards/UserDollor.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -189,12 +191,28 @@ pb::Routine AutoPlayer::Play() {
         }
         int earned = claim->getDollor;
         co_await pb::WaitSeconds(0.5);  // a player reads the panel first
+        // Every fourth stage a gift opens over the claim panel: take it first.
+        std::string gift;
+        if (ProgressBar::instance && ProgressBar::instance->stageSumIdx == 0 && GiftPannel::instance) {
+            GiftPannel* panel = GiftPannel::instance;
+            glm::vec2 claimGift;
+            auto giftReady = [&] {
+                return panel->IsOpen() && panel->claimBtn->CanClick() && ScreenCentreOf("BtnGiftClaim", claimGift);
+            };
+            co_await WaitUntil(giftReady, 6);
+            if (giftReady()) {
+                bool money = panel->isDollorTurn;
+                co_await Tap(claimGift);
+                co_await WaitUntil([panel] { return !panel->gameObject()->ActiveSelf(); }, 2);
+                gift = money ? ", gift 500" : ", gift color";
+            }
+        }
         co_await Tap(noThanks);
         ++played;
         char line[260];
         std::snprintf(line, sizeof line,
-                      "autoplay: stage %d: %d strokes, %d brush change%s, done, 3 taps, printed, earned %d, wallet %d",
-                      stageNum + 1, strokes, changes, purchase.c_str(), earned,
+                      "autoplay: stage %d: %d strokes, %d brush change%s, done, 3 taps, printed, earned %d%s, wallet %d",
+                      stageNum + 1, strokes, changes, purchase.c_str(), earned, gift.c_str(),
                       UserDollor::instance ? UserDollor::instance->dollorCount : 0);
         Report(line);
         if (played >= stages) {

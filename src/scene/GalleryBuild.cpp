@@ -15,10 +15,12 @@
 #include "platform/ui/Graphic.h"
 #include "rewards/ClaimPannel.h"
 #include "rewards/UserDollor.h"
+#include "scene/UiParts.h"
 
 using pb::Color;
 using pb::GameObject;
 using pb::Transform;
+using namespace ui;
 
 namespace {
 
@@ -34,57 +36,6 @@ const Color kGreen = Color::Hex(0x3DBB6B);
 const Color kBlue = Color::Hex(0x4C7BD9);
 const Color kGold = Color::Hex(0xF2B632);
 const Color kOrange = Color::Hex(0xE8883A);
-
-pb::RectTransform* Rect(GameObject* o) {
-    return static_cast<pb::RectTransform*>(o->transform());
-}
-
-GameObject* UiObject(pb::Scene& s, const char* name, Transform* parent, glm::vec2 pos, glm::vec2 size,
-                     glm::vec2 anchor = {0.5f, 0.5f}) {
-    GameObject* o = s.CreateUiObject(name, parent);
-    pb::RectTransform* r = Rect(o);
-    r->anchorMin = r->anchorMax = anchor;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return o;
-}
-
-pb::Image* AddImage(GameObject* o, Color color, float cornerRadius = 0) {
-    auto* image = o->AddComponent<pb::Image>();
-    image->color = color;
-    image->cornerRadius = cornerRadius;
-    return image;
-}
-
-pb::Text* AddText(pb::Scene& s, Transform* parent, const char* name, const std::string& text, int size,
-                  Color color, glm::vec2 pos = {0, 0}, glm::vec2 box = {0, 0}) {
-    GameObject* o = s.CreateUiObject(name, parent);
-    pb::RectTransform* r = Rect(o);
-    if (box == glm::vec2(0)) {
-        r->anchorMin = {0, 0};
-        r->anchorMax = {1, 1};
-        r->sizeDelta = {0, 0};
-    } else {
-        r->sizeDelta = box;
-    }
-    r->anchoredPosition = pos;
-    auto* t = o->AddComponent<pb::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->wrap = false;
-    t->raycastTarget = false;
-    return t;
-}
-
-pb::Button* TextButton(pb::Scene& s, const char* name, Transform* parent, glm::vec2 pos, glm::vec2 size,
-                       Color color, const std::string& label, int fontSize, glm::vec2 anchor = {0.5f, 0}) {
-    GameObject* o = UiObject(s, name, parent, pos, size, anchor);
-    AddImage(o, color, size.y * 0.35f);
-    auto* button = o->AddComponent<pb::Button>();
-    AddText(s, o->transform(), "Text", label, fontSize, Color::White());
-    return button;
-}
 
 pb::Template FrameTemplate() {
     return {"DisplayFrame", [](GameObject& root) {
@@ -110,38 +61,6 @@ pb::Template FrameTemplate() {
                 frame->bgRenderL = half("BgL", -kHalfW / 2);
                 frame->bgRenderR = half("BgR", kHalfW / 2);
             }};
-}
-
-pb::Image* Icon(pb::Scene& s, const char* name, Transform* parent, const pb::SpritePtr& sprite, glm::vec2 pos,
-                glm::vec2 size, Color color = Color::White(), glm::vec2 anchor = {0.5f, 0.5f}) {
-    GameObject* o = UiObject(s, name, parent, pos, size, anchor);
-    auto* image = AddImage(o, color);
-    image->sprite = sprite;
-    image->preserveAspect = true;
-    image->raycastTarget = false;
-    return image;
-}
-
-// A rounded button with an icon left of its label, the two centred together.
-pb::Button* IconButton(pb::Scene& s, const char* name, Transform* parent, glm::vec2 pos, glm::vec2 size,
-                       Color color, const pb::SpritePtr& icon, const std::string& label, int fontSize,
-                       glm::vec2 anchor = {0.5f, 0}) {
-    pb::Button* b = TextButton(s, name, parent, pos, size, color, "", fontSize, anchor);
-    float iconSide = size.y * 0.46f;
-    if (label.empty()) {
-        Icon(s, "Icon", b->transform(), icon, {0, 0}, {iconSide, iconSide});
-        return b;
-    }
-    pb::Text* t = AddText(s, b->transform(), "Label", label, fontSize, Color::White(), {0, 0}, {10, size.y});
-    t->font = pb::Font::Bold();
-    float textW = t->PreferredSize().x;
-    float gap = size.y * 0.12f;
-    float left = -(iconSide + gap + textW) / 2;
-    Icon(s, "Icon", b->transform(), icon, {left + iconSide / 2, 0}, {iconSide, iconSide});
-    pb::RectTransform* tr = t->rectTransform();
-    tr->sizeDelta = {textW + 4, size.y};
-    tr->anchoredPosition = {left + iconSide + gap + textW / 2, 0};
-    return b;
 }
 
 void BuildWallet(pb::Scene& s, Transform* canvas, const GalleryArt& art) {

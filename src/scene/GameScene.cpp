@@ -34,6 +34,7 @@
 #include "platform/ui/Graphic.h"
 #include "scene/AdsBuild.h"
 #include "scene/CrossPromoBuild.h"
+#include "scene/RewardsBuild.h"
 #include "scene/GalleryBuild.h"
 #include "scene/PublisherBuild.h"
 #include "scene/SplashScene.h"
@@ -466,6 +467,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     BuildCrossPromotion(s, a);
     BuildStoreAndHints(s, canvas->transform(), book, inGameUI, a.data);
     BuildCelebration(s, a, light->transform(), inGameUI);
+    BuildProgressAndGift(s, canvas->transform(), a.galleryArt);
 
     BuildShell(s);
 }

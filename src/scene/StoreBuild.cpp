@@ -1,13 +1,10 @@
 #include "scene/StoreBuild.h"
 
-#include <fstream>
-#include <iterator>
-
-#include "platform/codec/Png.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/pool/Pool.h"
+#include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
@@ -41,45 +38,37 @@ const Color kGold = Color::Hex(0xF2B632);
 constexpr float kSwatch = 108;                  // a palette color at rest (1.2 times when selected)
 constexpr float kRowY = 182;                    // the row's centre above the in-game panel's centre
 constexpr glm::vec2 kStoreBtnIn{-145, -330};    // at the right edge, under the wallet
-constexpr glm::vec2 kWindow{1160, 1640};        // the store window at scale 1 (open: 0.8)
+constexpr glm::vec2 kWindow{1160, 1820};        // the store window at scale 1 (open: 0.8)
 constexpr glm::vec2 kSale{250, 300};            // one sale button
 constexpr int kColumns = 4;
 constexpr float kGap = 24;
 
-// The pictures of this file (tools/gen_store_art.py); none: plain shapes stand in.
+// The pictures of this file (tools/gen_store_art.py, and the gallery's coin and rays from
+// tools/gen_ui_art.py); none: plain shapes stand in.
 struct Art {
     pb::SpritePtr handHold, handDraw, glow, check, close, shop, coin, ribbon, ring, star;
 };
 
 pb::SpritePtr LoadSprite(const GameData& data, const std::string& file, glm::vec2 pivot = {0.5f, 0.5f},
                          float pixelsPerUnit = 100) {
-    std::string path = data.AssetPath(file);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    pb::Png::Image image;
-    std::string error;
-    if (!pb::Png::Decode(bytes, image, &error)) {
-        pb::Log::Error("cannot decode " + path + ": " + error);
-        return nullptr;
-    }
-    auto sprite = pb::Sprite::FromTexture(
-        pb::Texture2D::FromPixels(image.width, image.height, std::move(image.rgba)), pixelsPerUnit);
+    pb::TexturePtr texture = pb::ReadPngFile(data.AssetPath(file));
+    if (!texture) return nullptr;
+    auto sprite = pb::Sprite::FromTexture(texture, pixelsPerUnit);
     sprite->pivot = pivot;
     return sprite;
 }
 
 Art LoadArt(const GameData& d) {
     Art a;
-    // The hands' pivot is the fingertip, at the picture's upper left.
-    a.handHold = LoadSprite(d, "store/hand_hold.png", {0.16f, 0.86f}, 160);
-    a.handDraw = LoadSprite(d, "store/hand_draw.png", {0.16f, 0.86f}, 160);
-    a.glow = LoadSprite(d, "store/glow.png");
+    // The hands: the pivot is the fingertip, near the picture's upper left.
+    a.handHold = LoadSprite(d, "store/hand_hold.png", {60 / 256.0f, 1 - 60 / 320.0f}, 85);
+    a.handDraw = LoadSprite(d, "store/hand_draw.png", {60 / 256.0f, 1 - 60 / 320.0f}, 85);
+    a.glow = LoadSprite(d, "ui/rays.png");
     a.check = LoadSprite(d, "store/check.png");
     a.close = LoadSprite(d, "store/close.png");
     a.shop = LoadSprite(d, "store/shop.png");
-    a.coin = LoadSprite(d, "store/coin.png");
-    a.ribbon = LoadSprite(d, "store/ribbon.png");
+    a.coin = LoadSprite(d, "ui/coin.png");
+    a.ribbon = LoadSprite(d, "store/banner.png");
     a.ring = LoadSprite(d, "store/ring.png");
     a.star = LoadSprite(d, "store/star.png");
     return a;
@@ -182,7 +171,7 @@ pb::Template AddButtonTemplate(pb::SpritePtr glow) {
 Pallete* BuildPalette(pb::Scene& s, InGamePannel* panel, ReflectPrinter* book, const StoreData& d,
                       const Art& art) {
     GameObject* view = Ui(s, "PalleteView", panel->transform(), {0, kRowY}, {1242, kSwatch + 44});
-    Panel(view, Color(1, 1, 1, 0.55f), 0);  // takes the touches between the colors: no paint there
+    Panel(view, Color::Hex(0xFFF8EC, 0.85f), 0);  // takes the touches between the colors: no paint there
     GameObject* row = Ui(s, "PalleteRow", view->transform(), {0, 0}, {0, kSwatch}, {0, 0.5f});
 
     auto* pallete = view->AddComponent<Pallete>();
@@ -234,12 +223,12 @@ BtnBuyColor* BuildSaleButton(pb::Scene& s, Transform* grid, int i, const SaleIte
     GameObject* swatch = Ui(s, "Swatch", o->transform(), {0, 40}, {170, 170});  // child 0
     Picture(swatch, pb::Sprite::Circle(), item.color)->preserveAspect = false;
     Picture(Fill(s, "Rim", swatch->transform()), pb::Sprite::Ring(), Color(0, 0, 0, 0.2f))->preserveAspect = false;
-    GameObject* price = Ui(s, "Price", o->transform(), {30, -98}, {160, 70});  // child 1
+    GameObject* price = Ui(s, "Price", o->transform(), {44, -98}, {160, 70});  // child 1
     Label(price, "", 58, kInk)->alignment = pb::TextAnchor::MiddleLeft;
-    GameObject* coin = Ui(s, "Coin", o->transform(), {-72, -98}, {62, 62});  // child 2: left alone
+    GameObject* coin = Ui(s, "Coin", o->transform(), {-78, -98}, {62, 62});  // child 2: left alone
     Picture(coin, art.coin ? art.coin : pb::Sprite::Circle(), art.coin ? Color::White() : kGold);
     GameObject* mask = Fill(s, "SoldMask", o->transform());  // child 3
-    Panel(mask, Color(0.12f, 0.09f, 0.07f, 0.62f), 36, false);
+    Panel(mask, Color(0.12f, 0.09f, 0.07f, 0.78f), 36, false);
     GameObject* check = Ui(s, "Check", mask->transform(), {0, 40}, {150, 150});
     Picture(check, art.check ? art.check : pb::Sprite::Ring(), art.check ? Color::White() : Color::Hex(0x6BD98A));
     Label(Ui(s, "Sold", mask->transform(), {0, -98}, {220, 70}), "SOLD", 54, Color::White());
@@ -281,7 +270,8 @@ Store* BuildStoreWindow(pb::Scene& s, Transform* canvas, const StoreData& d, con
 }
 
 void BuildFeedback(pb::Scene& s, Transform* canvas) {
-    GameObject* holder = Ui(s, "StoreFeedbackHolder", canvas, {0, -590}, {1000, 120});
+    // In the open window's bottom margin, under the grid: the message rises 100 from here.
+    GameObject* holder = Ui(s, "StoreFeedbackHolder", canvas, {0, -650}, {1000, 120});
     GameObject* text = Ui(s, "StoreFeedback", holder->transform(), {0, 0}, {1000, 120});
     auto* feedback = text->AddComponent<StoreFeedback>();
     feedback->feedbackText = Label(text, "", 78, Color::Black());
@@ -371,4 +361,6 @@ void BuildStoreAndHints(pb::Scene& s, Transform* canvas, ReflectPrinter* book, I
     plus->store = store;
     plus->SetStore();
     if (TutorialManager* t = s.FindComponent<TutorialManager>(true)) t->btnPlus = plus;
+    // The money stays in sight over the store's dimmed backdrop.
+    if (Transform* wallet = canvas->Find("UserDollor")) wallet->SetAsLastSibling();
 }

@@ -1,5 +1,6 @@
-// Remote tuning values: any answer parses as a JSON object or is refused; whatever texts arrive under
-// the brush keys, reads give a number or the fallback, and the completion event reaches its listener.
+// Remote tuning values: a fetched document (any bytes) is parsed as a JSON object or refused, and
+// whatever texts arrive under the brush keys, reads give a number or the fallback; the completion
+// event reaches its listener.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,23 +11,32 @@
 #include "platform/remote/RemoteSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Input: key and value texts separated by 0 bytes, in pairs.
     std::map<std::string, std::string> values;
-    std::string parts[2];
-    int part = 0;
-    for (size_t i = 0; i <= size; ++i) {
-        if (i == size || data[i] == 0) {
-            if (part == 1) values[parts[0]] = parts[1], parts[0].clear(), parts[1].clear();
-            part ^= 1;
-            continue;
+    if (size > 0 && data[0] == '{') {
+        // A document as the service fetches it.
+        if (pb::RemoteSettings::ParseObject(std::string(reinterpret_cast<const char*>(data), size), values)) {
+            // Each member's text is JSON itself: wrapped again it parses to the same text.
+            for (const auto& [key, json] : values) {
+                std::map<std::string, std::string> again;
+                FUZZ_CHECK(pb::RemoteSettings::ParseObject("{\"k\":" + json + "}", again));
+                FUZZ_CHECK(again.size() == 1 && again.begin()->second == json);
+            }
+        } else {
+            values.clear();
         }
-        parts[part] += char(data[i]);
+    } else {
+        // Otherwise: key and value texts separated by 0 bytes, in pairs.
+        std::string parts[2];
+        int part = 0;
+        for (size_t i = 0; i <= size; ++i) {
+            if (i == size || data[i] == 0) {
+                if (part == 1) values[parts[0]] = parts[1], parts[0].clear(), parts[1].clear();
+                part ^= 1;
+                continue;
+            }
+            parts[part] += char(data[i]);
+        }
     }
-    // The whole input as the service's answer: an object or a refusal, never a crash.
-    std::map<std::string, std::string> parsed;
-    if (pb::RemoteSettings::ParseObject(std::string(reinterpret_cast<const char*>(data), size), parsed))
-        for (auto& [k, v] : parsed) FUZZ_CHECK(!v.empty());
-
     auto& remote = pb::RemoteSettings::Get();
     int events = 0;
     pb::Connection c = remote.onCompleted.Connect([&](bool, bool, int) { ++events; });

@@ -38,6 +38,7 @@ ProcessRun Printbook(const std::string& args) {
 
 struct StageLine {
     int stage, earned, wallet, spent;  // spent: the price of a color bought on the stage, or 0
+    int gift;                          // money from the stage's gift, or 0
 };
 
 std::vector<StageLine> StageLines(const std::string& output) {
@@ -50,9 +51,12 @@ std::vector<StageLine> StageLines(const std::string& output) {
         StageLine l{};
         size_t earned = line.find("earned ");
         size_t bought = line.find("bought a color for ");
+        size_t wallet = line.find("wallet ");
         if (bought != std::string::npos) std::sscanf(line.c_str() + bought, "bought a color for %d", &l.spent);
+        if (size_t gift = line.find("gift "); gift != std::string::npos) std::sscanf(line.c_str() + gift, "gift %d", &l.gift);
         if (std::sscanf(line.c_str(), "autoplay: stage %d:", &l.stage) == 1 && earned != std::string::npos &&
-            std::sscanf(line.c_str() + earned, "earned %d, wallet %d", &l.earned, &l.wallet) == 2)
+            wallet != std::string::npos && std::sscanf(line.c_str() + earned, "earned %d", &l.earned) == 1 &&
+            std::sscanf(line.c_str() + wallet, "wallet %d", &l.wallet) == 1)
             lines.push_back(l);
     }
     return lines;
@@ -71,7 +75,10 @@ void ExpectMirroredAndPainted(const std::string& path) {
             const uint8_t* r = &image.rgba[size_t(y * w + w - 1 - x) * 4];
             mirrored = mirrored && std::equal(l, l + 4, r);
             int lo = std::min({r[0], r[1], r[2]}), hi = std::max({r[0], r[1], r[2]});
-            painted += hi - lo > 60;
+            // A saturated color, or a flat mid tone (grey and beige paints): the ink's soft edges
+            // are mid tones too, but never three equal pixels in a row.
+            bool flat = x >= 2 && std::equal(r, r + 3, r + 4) && std::equal(r, r + 3, r + 8);
+            painted += hi - lo > 60 || (flat && lo > 90 && hi < 225);
         }
     EXPECT_TRUE(mirrored) << path;
     EXPECT_GT(painted, 200) << path << " has no paint";
@@ -114,13 +121,17 @@ TEST(GameProcess, TwentyStagesHangTwentyPaintedPicturesAndPayTheSumOfTheirEarnin
     auto lines = StageLines(run.output);
     ASSERT_EQ(lines.size(), 20u) << run.output;
     int sum = 0, bought = 0;
+    std::vector<int> gifts;
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(lines[i].stage, i + 1);
-        sum += lines[i].earned - lines[i].spent;
+        sum += lines[i].earned - lines[i].spent + lines[i].gift;
+        if (lines[i].gift) gifts.push_back(i + 1);
         bought += lines[i].spent > 0;
         EXPECT_EQ(lines[i].wallet, sum) << "stage " << i + 1;
     }
     EXPECT_GT(bought, 5) << "the player buys colors as the money comes in";
+    // Gifts every fourth stage: a color, then 500, in turn.
+    EXPECT_EQ(gifts, (std::vector<int>{8, 16}));
 
     TempDir out;
     ProcessRun exported = Printbook("--export-gallery '" + out.path + "' --data-dir '" + data.path + "'");

@@ -26,6 +26,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "rewards/ClaimPannel.h"
+#include "rewards/ProgressBar.h"
 #include "scene/AutoPlayer.h"
 #include "stage/CameraEffecter.h"
 #include "stage/ReflectPrinter.h"
@@ -150,7 +151,8 @@ TEST_F(Celebration, TimelineFromThePrintToTheClaimPanel) {
     EXPECT_TRUE(Claim()->IsOpen());
     EXPECT_EQ(Claim()->getDollor, Celeb()->EarnSum());
     EXPECT_EQ(Claim()->rewardText->text, std::to_string(paid[0] + paid[1] + paid[2]));
-    EXPECT_EQ(log.Count("hand-over: ProgressBar.SetProgressBar()"), 1);
+    EXPECT_EQ(pb::SecurePrefs::GetInt("StageSumIdx", -1), 1);  // and the progress bar's next step
+    EXPECT_TRUE(ProgressBar::instance->gameObject()->ActiveSelf());
     Frames(12);  // the banner shrinks away in 0.2 s
     EXPECT_FALSE(pb::Pool::Get().IsSpawned(Celeb()->Text()->gameObject()));
     EXPECT_EQ(pb::SecurePrefs::GetInt("UserStageNum", -1), -1);  // the stage does not advance here

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -38,7 +37,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // The program started with arguments, its output kept in files of a folder.
 class Program {
   public:
-    Program(const pbtest::TempDir& dir, std::vector<std::string> args, const std::string& name = "run")
+    Program(const pbtest::TempDir& dir, std::vector<std::string> args, const std::string& name = "run",
+            const char* audioDriver = "dummy")
         : outPath(dir / (name + ".out")), errPath(dir / (name + ".err")) {
         args.insert(args.begin(), PB_PRINTBOOK);
         std::string config = dir / "config";
@@ -48,7 +48,7 @@ class Program {
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
             if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(120);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", audioDriver, 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("XDG_CONFIG_HOME", config.c_str(), 1);  // no user file of the machine's
             ::execv(argv[0], argv.data());
@@ -123,12 +123,14 @@ TEST(Process, SigtermMidStageQuitsCleanlyAndKeepsTheStore) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "==quit"), 1);
 
     // What the run reported it stored: the wallet after each claim, one stage further after each.
-    std::smatch m;
     std::string out = game.Out();
-    std::regex stageLine(R"(autoplay: stage (\d+): .*wallet (\d+))");
     int played = 0, wallet = -1;
-    for (std::sregex_iterator it(out.begin(), out.end(), stageLine), end; it != end; ++it)
-        ++played, wallet = std::stoi((*it)[2]);
+    for (const std::string& line : Lines(out)) {
+        size_t at = line.find(", wallet ");
+        if (line.rfind("autoplay: stage ", 0) != 0 || at == std::string::npos) continue;
+        ++played;
+        wallet = std::stoi(line.substr(at + 9));
+    }
     ASSERT_GE(played, 1) << out;
 
     auto store = pb::Storage::Create(data);
@@ -228,6 +230,17 @@ TEST(Process, TheTerminalShowsWarningsOnly) {
                     "verbose");
     EXPECT_EQ(verbose.Wait(), 0);
     EXPECT_NE(verbose.Err().find("start: scene Game"), std::string::npos);
+
+    // Without a sound card: one line, and the sound library's own messages in the log file only.
+    std::string silentData = dir / "silent";
+    Program silent(dir, {"--headless", "--no-splash", "--frames", "30", "--data-dir", silentData}, "silent", "alsa");
+    EXPECT_EQ(silent.Wait(), 0);
+    auto lines = Lines(silent.Err());
+    if (!lines.empty()) {  // a machine with a sound card plays
+        ASSERT_EQ(lines.size(), 1u) << silent.Err();
+        EXPECT_EQ(lines[0].rfind("warning: no audio device, the game runs silent", 0), 0u) << lines[0];
+        EXPECT_NE(ReadText(silentData + "/printbook.log").find("runs silent"), std::string::npos);
+    }
 }
 
 TEST(Process, AScreenshotThatCannotBeWrittenIsRefusedAtStart) {

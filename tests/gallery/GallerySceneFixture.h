@@ -26,6 +26,7 @@ class GallerySceneTest : public GameSceneTest {
             pb::RenderTexture tex(16, 24, {uint8_t(40 * k), 120, 200, 255});
             ASSERT_TRUE(BexoUtil::SaveUserCustomTexture(tex, k));
         }
+        BexoUtil::FlushPictureSaves();
         pb::SecurePrefs::SetInt("UserStageNum", stages);
         pb::SecurePrefs::SetBool("ISSECOND", true);
     }

@@ -71,12 +71,12 @@ void SavePath(benchmark::State& st, bool ours) {
     BenchDir dir;
     pb::Storage::Open(dir.path);
     auto rt = PageTexture(int(st.range(0)), int(st.range(1)));
-    BexoUtil::SaveUserCustomTexture(rt, 11);  // the game has saved before: files and heap are warm
+    BexoUtil::SaveUserCustomTextureNow(*rt, 11);  // the game has saved before: files and heap are warm
     double worst = 0;
     for (auto _ : st) {
         auto t0 = std::chrono::steady_clock::now();
         if (ours) {
-            BexoUtil::SaveUserCustomTexture(rt, 12);
+            BexoUtil::SaveUserCustomTextureNow(*rt, 12);
         } else {
             auto temp = rt->ReadBack();
             pbbench::Rgba8Image img{temp->Width(), temp->Height(),

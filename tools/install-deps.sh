@@ -10,7 +10,7 @@ packages=(
   libspng-dev libpng-dev zlib1g-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libtomlplusplus-dev
+  libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-dejavu-core fonts-quicksand ca-certificates
 )

@@ -15,7 +15,7 @@ trap 'rm -rf "$tmp"' EXIT
 for s in "${sizes[@]}"; do
   for shot in "${shots[@]}"; do
     rm -rf "$tmp/data"
-    "$bin" --headless --autoplay 1 --seed 3 --frames "${shot#*:}" --size "${s%%:*}" --data-dir "$tmp/data" \
+    "$bin" --headless --no-splash --autoplay 1 --seed 3 --frames "${shot#*:}" --size "${s%%:*}" --data-dir "$tmp/data" \
       --screenshot "$out/${prefix}_${shot%%:*}_${s#*:}.png" >/dev/null 2>&1
   done
 done

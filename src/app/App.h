@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,8 +23,12 @@ struct AppOptions {
     std::optional<uint64_t> seed;  // random numbers start from this seed
     std::string scene;             // empty: the default scene
     int autoplay = 0;              // stages for the scripted player (0: none)
+    std::string exportGallery;     // write every stored picture there as a PNG, then exit
     glm::ivec2 size{0, 0};         // window points, or the headless screen in pixels
     bool printSettings = false;    // print the settings in force and exit
+    bool noSplash = false;         // start on the game scene directly
+    bool verbose = false;          // info lines on the terminal too, not only in the log file
+    bool analyticsDump = false;    // print the analytics outbox as JSON lines and exit
 };
 
 // Runs one scene in a window or headless. Scenes are registered by name; --showcase picks the
@@ -37,10 +42,16 @@ public:
     void RegisterScene(const std::string& name, Builder build);
     void SetDefaultScene(const std::string& name) { defaultScene = name; }
     const std::string& DefaultScene() const { return defaultScene; }
+    // The scene the default one hands over to: where --no-splash starts.
+    void SetSceneAfterSplash(const std::string& name) { sceneAfterSplash = name; }
+    // The scene a run with these options starts on.
+    std::string FirstScene(const AppOptions& options) const;
 
     // Fills `out` from argv; false with a message for a bad command line.
     static bool ParseOptions(int argc, const char* const* argv, AppOptions& out, std::string& error);
     static std::string Usage();
+    // Checks what can be checked before a run (the screenshot's folder); false with why not.
+    static bool CheckOptions(const AppOptions& options, std::string& error);
 
     // Returns the process exit code.
     int Run(const AppOptions& options);
@@ -50,13 +61,20 @@ private:
     App() = default;
     bool OpenOutput();
     int RunHeadless();
+    int ExportGallery();
+    void LogFirstFrame() const;
     int RunWindow();
     bool SaveScreenshot();
 
     AppOptions options;
+    int RunScene(const std::string& scene);
+    bool QuitSignalled();
+
     std::string defaultScene;
+    std::string sceneAfterSplash;
     std::unique_ptr<pb::EventPump> pump;
     bool vsync = false;
+    std::chrono::steady_clock::time_point started;
 };
 
 // Registers every scene of the program with the app (src/app/Scenes.cpp).

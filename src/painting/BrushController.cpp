@@ -14,6 +14,8 @@
 #include "platform/render/Screen.h"
 #include "stage/HandOver.h"
 #include "stage/StageManager.h"
+#include "stage/TutorialManager.h"
+#include "store/Pallete.h"
 
 using pb::Tweens;
 
@@ -33,7 +35,7 @@ void BrushController::OnEnable() {
     fingerUpdate =
         pb::Input::OnFingerUpdate.Connect(this, [this](const pb::Finger& f) { OnFingerUpdate(f); });
     fingerUp = pb::Input::OnFingerUp.Connect(this, [this](const pb::Finger& f) { OnFingerUp(f); });
-    HandOver("Pallete.SelectColorAtBrushChange()");
+    if (Pallete::instance) Pallete::instance->SelectColorAtBrushChange();
 }
 
 void BrushController::OnDisable() {
@@ -100,8 +102,10 @@ void BrushController::OnFingerUpdate(const pb::Finger& finger) {
         setTime += pb::Time::DeltaTime();
     } else if (!isPainting) {
         if (StageManager::instance && StageManager::instance->curStageNum == 0) {
-            HandOver("TutorialManager.KillHoldFinger()");
-            HandOver("TutorialManager.AppearDrawFinger()");
+            if (TutorialManager* tutorial = TutorialManager::instance) {
+                tutorial->KillHoldFinger();
+                tutorial->AppearDrawFinger();
+            }
         }
         OnOffPaint(true);
         StartHapticRoutine();

@@ -3,10 +3,14 @@
 #include <climits>
 #include <string>
 
+#include "ads/AdsManager.h"
+#include "celebration/CelebEffecter.h"
 #include "gallery/DisplayFrameManager.h"
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "publisher/FacebookManager.h"
+#include "rewards/ProgressBar.h"
 #include "rewards/UserDollor.h"
 #include "stage/HandOver.h"
 #include "stage/StageManager.h"
@@ -75,8 +79,12 @@ pb::Routine ClaimPannel::AppearNoThanks(bool isOn) {
 
 void ClaimPannel::OnClickDouble() {
     // Without an ad manager there is no video to show: the panel stays as it is.
-    HandOver("AdsManager.rewardType = 0");
-    HandOver("AdsManager.ShowRewardedVideo()");
+    if (!AdsManager::instance) {
+        HandOver("AdsManager.ShowRewardedVideo()");
+        return;
+    }
+    AdsManager::instance->rewardType = 0;
+    AdsManager::instance->ShowRewardedVideo();
 }
 
 bool ClaimPannel::TakePayout(const char* way) {
@@ -90,10 +98,18 @@ bool ClaimPannel::TakePayout(const char* way) {
 
 void ClaimPannel::LeavePannel(bool disableBar, bool clearStage, bool sound) {
     OnOffPannel(false);
-    if (disableBar) HandOver("ProgressBar.DisableBar()");
+    if (disableBar) {
+        if (ProgressBar::instance)
+            ProgressBar::instance->DisableBar();
+        else
+            HandOver("ProgressBar.DisableBar()");
+    }
     if (DisplayFrameManager::instance) DisplayFrameManager::instance->AppearBtn();
-    HandOver("CelebEffecter.OnCelebEnd()");
-    if (clearStage) HandOver("FacebookManager.ClearStage(" + std::to_string(StageManager::instance->curStageNum) + ")");
+    if (CelebEffecter::instance)
+        CelebEffecter::instance->OnCelebEnd();
+    else
+        HandOver("CelebEffecter.OnCelebEnd()");
+    if (clearStage && FacebookManager::instance) FacebookManager::instance->ClearStage(StageManager::instance->curStageNum);
     if (sound) SoundManager::instance->PlaySound("btn");
 }
 

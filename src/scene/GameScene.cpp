@@ -23,22 +23,30 @@
 #include "platform/paint/PaintableSurface.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Png.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "scene/AdsBuild.h"
+#include "scene/CrossPromoBuild.h"
+#include "scene/RewardsBuild.h"
 #include "scene/GalleryBuild.h"
 #include "scene/Look.h"
 #include "scene/LookBuild.h"
-#include "scene/StageLoop.h"
+#include "scene/PublisherBuild.h"
+#include "scene/SplashScene.h"
+#include "scene/StoreBuild.h"
 #include "stage/CameraEffecter.h"
 #include "stage/DrawingPage.h"
 #include "stage/FrameTitle.h"
 #include "stage/InGamePannel.h"
 #include "stage/InGameScaler.h"
+#include "stage/PageKeeper.h"
 #include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
 #include "stage/devotherpic.h"
@@ -49,10 +57,16 @@ using pb::Transform;
 
 namespace {
 
-// Layout of the stage, in world units. The camera looks along +z from z -9.4.
-constexpr glm::vec3 kCameraPos{0, -0.5f, -9.4f};
+// Layout of the stage, in world units. The camera looks along +z from far enough back that the
+// open, printed book (11.5 wide) fits a 9 : 16 screen at the pull-back's field of view of 80.
+constexpr glm::vec3 kCameraPos{0, -0.5f, -11.9f};
+constexpr float kFitAspect = 9.0f / 16;  // narrower screens keep this shape's width in view
 constexpr glm::vec3 kBookRest{-2.8f, 0.3f, 0.7f};   // the spine
 constexpr glm::vec3 kCaseInView{4.5f, 8.5f, 1.1f};  // lying on its back: local z points down
+// The case hangs from a rig that stretches its travel: from in view (local y 8.5) to away
+// (local y 22) it rises this many times as far, out of sight at every screen shape and from
+// the celebration's raised camera too. The case undoes the stretch for the brushes it holds.
+constexpr float kCaseTravel = 3;
 constexpr float kPageWidth = 5.5f, kPageHeight = 8.5f, kPageThickness = 0.2f;
 constexpr float kWallZ = 34.5f;
 
@@ -88,28 +102,18 @@ GameObject* WorldBox(pb::Scene& s, const char* name, Transform* parent, glm::vec
     return o;
 }
 
-pb::TexturePtr ReadPng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    pb::Png::Image image;
-    std::string error;
-    if (!pb::Png::Decode(bytes, image, &error)) {
-        pb::Log::Error("cannot decode " + path + ": " + error);
-        return nullptr;
-    }
-    return pb::Texture2D::FromPixels(image.width, image.height, std::move(image.rgba));
-}
-
 void BuildEasel(pb::Scene& s, CameraEffecter* cam) {
     GameObject* easel = Make(s, "Easel");
     easel->transform()->SetLocalPosition({0, -9.5f, 1.6f});
     Transform* t = easel->transform();
-    // Ledge under the book, two legs and the mast behind it.
-    WorldBox(s, "Ledge", t, {0, -4.2f, 0.55f}, {12.4f, 0.35f, 1.3f}, kWood);
-    WorldBox(s, "LegLeft", t, {-4.2f, -10, 1.6f}, {0.45f, 12, 0.45f}, Shade(kWood, 0.85f));
-    WorldBox(s, "LegRight", t, {4.2f, -10, 1.6f}, {0.45f, 12, 0.45f}, Shade(kWood, 0.85f));
-    WorldBox(s, "Mast", t, {0, -2, 1.5f}, {0.5f, 16, 0.4f}, Shade(kWood, 0.9f));
+    // The table stays: the book waits below the view behind its front and rises from behind
+    // its top, never through it; the table lies nearer to the camera than the book's front
+    // (z 0.6). The easel is the low stand behind the book (farther than its back, z 1.2): no
+    // empty easel shows while the book comes up, and it closes the view down past the table's
+    // back edge, where the gallery's floor would show.
+    WorldBox(s, "TableTop", nullptr, {0, -4.17f, -0.25f}, {40, 0.34f, 1.5f}, kWood);
+    WorldBox(s, "TableFront", nullptr, {0, -12.3f, -0.9f}, {40, 16, 0.2f}, Shade(kWood, 0.85f));
+    WorldBox(s, "Stand", t, {0, -3.6f, 1.45f}, {40, 1.9f, 0.35f}, Shade(kWood, 0.9f));
     cam->easelTrans = t;
 }
 
@@ -138,6 +142,7 @@ ReflectPrinter* BuildBook(pb::Scene& s, const GameAssets& a) {
     book->transform()->SetLocalPosition(kBookRest);
     auto* printer = book->AddComponent<ReflectPrinter>();
     auto* catalogue = book->AddComponent<devotherpic>();
+    book->AddComponent<PageKeeper>()->book = printer;  // after the book: restores onto its first page
 
     // Turned so that local z runs to the left and local x away from the camera: the hinge turns
     // about y, and the print page folds over the drawing page towards the camera.
@@ -206,7 +211,10 @@ BrushController* BuildBrush(pb::Scene& s, Transform* caseTrans, int index, const
     innerSprite->sprite = pb::Sprite::Circle();
     innerSprite->sortingOrder = 1;
     float rad = d.effectRadius;
+    // The bar sits just above the ring. Its inner bar fills the background from its left inset
+    // to its right inset: its sprite is a 1 / 18 of the background's width, the stretch of a fill.
     float barY = 0.5f + 0.4f / rad;
+    constexpr float kBarWidth = 1.8f, kBarInset = 0.06f;
     GameObject* barBg = Make(s, "BarBg", effect->transform());
     barBg->transform()->SetLocalPosition({0, barY, -0.01f});
     auto* bg = barBg->AddComponent<pb::SpriteRenderer>();
@@ -214,13 +222,16 @@ BrushController* BuildBrush(pb::Scene& s, Transform* caseTrans, int index, const
     bg->color = Color(0, 0, 0, 0.35f);
     bg->sortingOrder = 2;
     GameObject* barIn = Make(s, "BarIn", effect->transform());
-    barIn->transform()->SetLocalPosition({-0.45f / rad, barY, -0.02f});
+    barIn->transform()->SetLocalPosition({(-kBarWidth / 4 + kBarInset / 2) / rad, barY, -0.02f});
     auto* in = barIn->AddComponent<pb::SpriteRenderer>();
-    in->sprite = pb::Sprite::FromTexture(pb::Sprite::Square()->texture,
-                                         float(pb::Sprite::Square()->texture->Width()) / 0.1f);
+    // 4 x 8 texels: as tall as the background's rounded ends leave room for.
+    in->sprite = pb::Sprite::FromTexture(std::make_shared<pb::Texture2D>(4, 8),
+                                         4 / ((kBarWidth - 2 * kBarInset) / 18));
     in->sprite->pivot = {0, 0.5f};
     in->color = Color::White();
     in->sortingOrder = 3;
+    // The ring and bar reach below the table top when the brush is low: drawn over it.
+    for (pb::SpriteRenderer* r : {outline, innerSprite, bg, in}) r->drawOnTop = true;
     auto* effecter = effect->AddComponent<BrushEffecter>();
     effecter->brushRad = rad;
     effecter->barBg = barBg->transform();
@@ -268,17 +279,28 @@ pb::Template PaintParticleTemplate() {
 pb::Template TapPromptTemplate() {
     return {"TapPrompt", [](GameObject& root) {
                 pb::Scene& s = *root.GetScene();
-                GameObject* circle = Make(s, "Circle", root.transform());
+                // The prompt's spots (x -2..2, y -1..4 at z -1) span nearly the closed book's
+                // width and sit high on it: the ring is kept small enough, and the group is
+                // shifted down and back towards the book, for every spot to stay on its page.
+                GameObject* spot = Make(s, "Spot", root.transform());
+                spot->transform()->SetLocalPosition({0, -1.67f, 0.6f});
+                constexpr float kRingDiameter = 0.96f;  // at the pulse's widest, scale 3.5
+                constexpr float kLabelSize = 0.26f;
+                GameObject* circle = Make(s, "Circle", spot->transform());
+                // The label bobs between y 0.3 and 0.5; its capitals stand a little above its middle.
+                circle->transform()->SetLocalPosition({0, 0.4f + 0.08f * kLabelSize, 0});
                 circle->transform()->SetLocalScale(glm::vec3(3));
                 auto* ring = circle->AddComponent<pb::SpriteRenderer>();
-                ring->sprite = pb::Sprite::Ring();
+                ring->sprite = pb::Sprite::FromTexture(pb::Sprite::Ring()->texture,
+                                                       float(pb::Sprite::Ring()->texture->Width()) * 3.5f /
+                                                           kRingDiameter);
                 ring->color = Color::Hex(0x2F7DE1, 0.8f);
                 ring->sortingOrder = 10;
-                GameObject* label = Make(s, "Label", root.transform());
+                GameObject* label = Make(s, "Label", spot->transform());
                 label->transform()->SetLocalPosition({0, 0.3f, -0.05f});
                 auto* text = label->AddComponent<pb::TextMesh>();
                 text->text = "TAP!";
-                text->characterSize = 0.75f;
+                text->characterSize = kLabelSize;
                 text->color = Color::Hex(0x1F4E9A);
                 text->sortingOrder = 11;
                 auto* prompt = root.AddComponent<FingerEffecter>();
@@ -345,20 +367,25 @@ void BuildWallAndTitle(pb::Scene& s, FrameTitle* title) {
 std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir) {
     auto a = std::make_shared<GameAssets>();
     a->data = GameData::Load(assetsDir);
+    a->galleryArt = LoadGalleryArt(a->data.assetsDir);
+    for (const PromoEntry& e : a->data.promos)
+        a->promoStills.push_back(e.still.empty() ? nullptr : pb::ReadPngFile(a->data.AssetPath(e.still)));
     // The pages decode side by side; each is independent of the others.
     std::vector<std::future<pb::TexturePtr>> decoding;
     for (const StageEntry& e : a->data.stages)
-        decoding.push_back(std::async(std::launch::async, ReadPng, a->data.AssetPath(e.page)));
+        decoding.push_back(std::async(std::launch::async, pb::ReadPngFile, a->data.AssetPath(e.page)));
     for (size_t i = 0; i < decoding.size(); ++i) {
         pb::TexturePtr tex = decoding[i].get();
         if (!tex)
             pb::Log::Error("game data: cannot read page " + a->data.stages[i].page + "; using a white page");
         a->pages.push_back(tex);
     }
+    a->celebration = LoadCelebrationArt(a->data);
     return a;
 }
 
 void BuildGameScene(pb::Scene& s, const GameAssets& a) {
+    BuildAnalytics(s);
     // Managers first: the stage number is read before anything else asks for it.
     auto* stageManager = Make(s, "StageManager")->AddComponent<StageManager>();
     auto* frameTitle = Make(s, "FrameTitle")->AddComponent<FrameTitle>();
@@ -367,6 +394,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     camObj->transform()->SetLocalPosition(kCameraPos);
     auto* camera = camObj->AddComponent<pb::Camera>();
     camera->fieldOfView = 70;
+    camera->fitAspect = kFitAspect;
     camera->backgroundColor = kWall;
     camera->farClipPlane = 200;
     auto* cameraEffecter = camObj->AddComponent<CameraEffecter>();
@@ -392,7 +420,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     auto* remote = Make(s, "RemoteSetter")->AddComponent<RemoteSetter>();
     remote->defaultControlVar = a.data.defaultControlVar;
     remote->defalutBrushPos = a.data.defalutBrushPos;
-    auto* loop = Make(s, "StageLoop")->AddComponent<StageLoop>();
+    BuildPublisher(s);
 
     BuildEasel(s, cameraEffecter);
     ReflectPrinter* book = BuildBook(s, a);
@@ -400,9 +428,13 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     frameTitle->mainObj = book->gameObject()->GetComponent<devotherpic>();
     book->fingerEffecter = TapPromptTemplate();
 
-    GameObject* caseObj = Make(s, "BrushCase");
+    GameObject* caseRig = Make(s, "BrushCaseRig");
+    caseRig->transform()->SetLocalPosition({0, kCaseInView.y * (1 - kCaseTravel), 0});
+    caseRig->transform()->SetLocalScale({1, kCaseTravel, 1});
+    GameObject* caseObj = Make(s, "BrushCase", caseRig->transform());
     caseObj->transform()->SetLocalPosition(kCaseInView);
     caseObj->transform()->SetLocalEulerAngles({90, 0, 0});
+    caseObj->transform()->SetLocalScale({1, 1, 1 / kCaseTravel});  // local z is the rig's y
     // A small tray the resting brushes stand in, in front of the page's lower right corner.
     WorldBox(s, "Tray", caseObj->transform(), {2.4f, -2.78f, 0.5f}, {2.5f, 0.42f, 0.45f},
              Color::Hex(0x5E6E8C));
@@ -418,8 +450,15 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
 
     GameObject* canvas = s.CreateUiObject("Canvas");
     canvas->AddComponent<pb::Canvas>();
-    loop->inGameUI = BuildInGamePanel(s, canvas->transform(), book);
-    BuildGallery(s, canvas->transform(), book);
+    InGamePannel* inGameUI = BuildInGamePanel(s, canvas->transform(), book);
+    BuildGallery(s, canvas->transform(), book, a.galleryArt);
+    BuildAds(s, a.data);
+    BuildCrossPromotion(s, a);
+    BuildStoreAndHints(s, canvas->transform(), book, inGameUI, a.data);
+    BuildCelebration(s, a, light->transform(), inGameUI);
+    BuildProgressAndGift(s, canvas->transform(), a.galleryArt);
+
+    BuildShell(s);
     DressGameScene(s, a);  // last: looks only
 }
 

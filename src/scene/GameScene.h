@@ -4,12 +4,17 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/render/Texture.h"
+#include "scene/CelebrationBuild.h"
+#include "scene/GalleryBuild.h"
 #include "scene/GameData.h"
 
 // What the game scene needs decoded before it is built: done off the main thread.
 struct GameAssets {
     GameData data;
     std::vector<pb::TexturePtr> pages;  // line art per catalogue entry (none: a white page)
+    CelebrationArt celebration;
+    GalleryArt galleryArt;
+    std::vector<pb::TexturePtr> promoStills;  // per promoted game (none: no still)
 };
 
 std::shared_ptr<GameAssets> LoadGameAssets(const std::string& assetsDir);

@@ -4,10 +4,13 @@
 #include "painting/BrushSelecter.h"
 #include "painting/FingerEffecter.h"
 #include "platform/engine/GameObject.h"
-#include "scene/StageLoop.h"
+#include "celebration/CelebEffecter.h"
 #include "stage/CameraEffecter.h"
 #include "stage/HandOver.h"
+#include "rewards/PannelNotify.h"
 #include "stage/StageManager.h"
+#include "stage/TutorialManager.h"
+#include "store/Store.h"
 #include "stage/devotherpic.h"
 
 using pb::Tweens;
@@ -21,7 +24,7 @@ void ReflectPrinter::Start() {
     int stage = StageManager::instance->curStageNum;
     gameObject()->GetComponent<devotherpic>()->GetStage(stage);
     PickBrush(0);
-    if (stage <= 44 && stage % 4 == 3) HandOver("PannelNotify.StartTweenAnim(1)");
+    if (stage <= 44 && stage % 4 == 3 && PannelNotify::instance) PannelNotify::instance->StartTweenAnim(1);
 }
 
 void ReflectPrinter::StartStage(int stageNum) {
@@ -51,7 +54,7 @@ void ReflectPrinter::PickBrush(int brushIdx) {
         currentBrushIdx = 1;
         glm::vec3 onPage{-3, -0.5f, 6};
         if (StageManager::instance->curStageNum == 0) {
-            HandOver("TutorialManager.AppearHoldFinger()");
+            if (TutorialManager::instance) TutorialManager::instance->AppearHoldFinger();
             onPage = {-7, -0.5f, 10.3f};
         }
         pb::Ref<BrushController> ref(brush);
@@ -93,7 +96,7 @@ void ReflectPrinter::SetBrushColor(pb::Color _selColor) {
 
 void ReflectPrinter::OnClckDone() {
     if (!IsBrushInHand()) return;  // the brush is still on its way: nothing to put back yet
-    HandOver("Store.HideStoreBtn()");
+    if (Store::instance) Store::instance->HideStoreBtn();
     BrushController* returning = currentBrush->GetComponent<BrushController>();
     returning->PutBack();
     currentBrush = nullptr;
@@ -110,10 +113,12 @@ void ReflectPrinter::OnClckDone() {
         ShakeTween();
     });
 
-    HandOver("TutorialManager.KillTutorial()");
-    if (StageManager::instance->curStageNum == 0) {
-        HandOver("TutorialManager.KillHoldFinger()");
-        HandOver("TutorialManager.KillDrawFinger()");
+    if (TutorialManager* tutorial = TutorialManager::instance) {
+        tutorial->KillTutorial();
+        if (StageManager::instance->curStageNum == 0) {
+            tutorial->KillHoldFinger();
+            tutorial->KillDrawFinger();
+        }
     }
 }
 
@@ -158,8 +163,10 @@ void ReflectPrinter::MergePic() {
         .Append(CameraEffecter::instance->CompeleteAnim(0.3f))
         .SetLink(this)
         .OnComplete([this] {
-            HandOver("CelebEffecter.CompleteAndFrameAnim(book)");
-            if (StageLoop::instance) StageLoop::instance->OnPrintComplete(this);
+            if (CelebEffecter::instance)
+                CelebEffecter::instance->CompleteAndFrameAnim(this);
+            else
+                HandOver("CelebEffecter.CompleteAndFrameAnim(book)");
         });
 }
 

@@ -1,21 +1,26 @@
 #include "stage/StageManager.h"
 
+#include "ads/AdsManager.h"
+#include "celebration/CelebEffecter.h"
+#include "gallery/GalleryPictures.h"
 #include "gallery/storage/BexoUtil.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/prefs/Prefs.h"
-#include "scene/StageLoop.h"
+#include "publisher/FacebookManager.h"
 #include "stage/FrameTitle.h"
 #include "stage/HandOver.h"
 #include "stage/ReflectPrinter.h"
+#include "store/Store.h"
+#include "rewards/PannelNotify.h"
 
 void StageManager::Awake() {
     pb::Time::SetTargetFrameRate(60);
-    HandOver("FacebookManager.LaunchApp()");
+    if (FacebookManager::instance) FacebookManager::instance->LaunchApp();
     isSecond = pb::SecurePrefs::GetBool("ISSECOND", false);
     isRequireReview = pb::SecurePrefs::GetBool("REVIEW", false);
     if (!isSecond) {
-        HandOver("FacebookManager.ClearStage(-1)");
+        if (FacebookManager::instance) FacebookManager::instance->ClearStage(-1);
         pb::SecurePrefs::SetBool("ISSECOND", true);
     }
     if (!instance) instance = this;
@@ -28,8 +33,9 @@ void StageManager::OnDestroy() {
 }
 
 void StageManager::LoadCustomTexutreAtFirst() {
-    // Stages 0 .. curStageNum - 1 in order, decoded side by side and joined before the first frame.
-    customTextureList = BexoUtil::LoadUserCustomTextures(curStageNum);
+    // Stages 0 .. curStageNum - 1 in order; only those near the stage on view are decoded now (side
+    // by side, joined before the first frame): the gallery decodes the others as they come near.
+    customTextureList = BexoUtil::LoadUserCustomTextures(curStageNum, curStageNum - GalleryPictures::kKeep);
 }
 
 void StageManager::SetNextStageNum() {
@@ -41,20 +47,30 @@ void StageManager::SetNextStageNum() {
 void StageManager::OnClickStart() {
     mainObj->gameObject()->SetActive(true);
     mainObj->StartStage(curStageNum);
-    HandOver("CelebEffecter.OnStageStart()");
-    if (StageLoop::instance) StageLoop::instance->OnStageStart();
+    if (CelebEffecter::instance)
+        CelebEffecter::instance->OnStageStart();
+    else
+        HandOver("CelebEffecter.OnStageStart()");
     if (FrameTitle::instance) FrameTitle::instance->MoveStageNumText(false);
-    HandOver("Store.AppearStoreBtn()");
-    if (curStageNum <= 44 && curStageNum % 4 == 3) HandOver("PannelNotify.StartTweenAnim(2)");
+    if (Store::instance) Store::instance->AppearStoreBtn();
+    if (curStageNum <= 44 && curStageNum % 4 == 3 && PannelNotify::instance)
+        PannelNotify::instance->StartTweenAnim(2);
 
     // The rewarded video is preloaded once per run, at the first stage started from the gallery.
     if (!isSecond) {
-        if (volatilityInt++ == 0) HandOver("AdsManager.LoadRewardedAtFirst()");
+        if (volatilityInt++ == 0) LoadRewardedAtFirst();
     } else if (!isLoad) {
-        HandOver("AdsManager.LoadRewardedAtFirst()");
+        LoadRewardedAtFirst();
         isLoad = true;
     }
     RequireReview();
+}
+
+void StageManager::LoadRewardedAtFirst() {
+    if (AdsManager::instance)
+        AdsManager::instance->LoadRewardedAtFirst();
+    else
+        HandOver("AdsManager.LoadRewardedAtFirst()");
 }
 
 void StageManager::RequireReview() {

@@ -26,6 +26,7 @@ class StageManager : public pb::Component {
   private:
     void LoadCustomTexutreAtFirst();
     void RequireReview();
+    void LoadRewardedAtFirst();  // through the ad manager when the scene has one
 
     int volatilityInt = 0;
     bool isSecond = false;

@@ -2,9 +2,11 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/render/Renderer.h"
+#include "publisher/FacebookManager.h"
 #include "stage/DrawingPage.h"
 #include "stage/HandOver.h"
 #include "stage/ReflectPrinter.h"
+#include "stage/TutorialManager.h"
 
 void devotherpic::Awake() {
     reflectPrinter = gameObject()->GetComponent<ReflectPrinter>();
@@ -26,13 +28,13 @@ const std::string& devotherpic::TitleOf(int stageNum) const {
 }
 
 void devotherpic::GetStage(int num) {
-    HandOver("FacebookManager.TryStage(" + std::to_string(num) + ")");
+    if (FacebookManager::instance) FacebookManager::instance->TryStage(num);
     for (pb::GameObject* page : freeDrawTestList) page->SetActive(false);
     pb::GameObject* page = freeDrawTestList[size_t(PageIndex(num))];
     page->SetActive(true);
     // Each attempt paints on a clean page; the last picture keeps its own texture.
     if (auto* drawing = page->GetComponent<DrawingPage>()) drawing->ResetCanvas();
-    HandOver("TutorialManager.StartTutorial()");
+    if (TutorialManager::instance) TutorialManager::instance->StartTutorial();
     reflectPrinter->drawPageRenderer = page->GetComponent<pb::MeshRenderer>();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gallery/GallerySceneFixture.h"
+#include "platform/ads/HouseAdsSdk.h"
 
 namespace {
 
@@ -54,16 +55,19 @@ TEST_F(ClaimPanel, TheVideoRewardPaysTwiceAndPlaysNoSound) {
     EXPECT_TRUE(played.empty());
 }
 
-TEST_F(ClaimPanel, WithoutAnAdManagerTheDoubleButtonLeavesThePanelOpen) {
+TEST_F(ClaimPanel, WithNoVideoReadyTheDoubleButtonLeavesThePanelOpen) {
+    // An ad SDK with nothing to serve.
+    pb::AdsSdk::Install(std::make_unique<pb::HouseAdsSdk>(std::vector<std::string>{}));
     Launch();
     OpenClaim(57);
     pb::LogCapture log;
     Click("BtnClaim");
-    EXPECT_TRUE(log.Contains("hand-over: AdsManager.ShowRewardedVideo()"));
+    EXPECT_EQ(log.Count("==show rewardedvideo"), 1);
     EXPECT_EQ(UserDollor::instance->dollorCount, 0);
     EXPECT_TRUE(Shown("pannelBg"));
     EXPECT_TRUE(NoThanksShown());
     EXPECT_TRUE(P().IsOpen());
+    pb::AdsSdk::Install(nullptr);
 }
 
 TEST_F(ClaimPanel, OneOpeningPaysOnceWhateverArrivesAfterwards) {

@@ -12,6 +12,7 @@
 #include "rewards/ClaimPannel.h"
 #include "rewards/UserDollor.h"
 #include "scene/AutoPlayer.h"
+#include "stage/FrameTitle.h"
 #include "stage/StageManager.h"
 
 namespace pbtest {
@@ -25,6 +26,7 @@ class GallerySceneTest : public GameSceneTest {
             pb::RenderTexture tex(16, 24, {uint8_t(40 * k), 120, 200, 255});
             ASSERT_TRUE(BexoUtil::SaveUserCustomTexture(tex, k));
         }
+        BexoUtil::FlushPictureSaves();
         pb::SecurePrefs::SetInt("UserStageNum", stages);
         pb::SecurePrefs::SetBool("ISSECOND", true);
     }
@@ -38,14 +40,6 @@ class GallerySceneTest : public GameSceneTest {
     bool Shown(const std::string& name) const {
         pb::GameObject* o = Object(name);
         return o && o->ActiveInHierarchy();
-    }
-    void Click(const std::string& button) {
-        glm::vec2 at;
-        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
-        pb::Input::PushFingerDown(1, at);
-        Frames(1);
-        pb::Input::PushFingerUp(1, at);
-        Frames(1);
     }
     // Opens the claim panel as the celebration does and lets the no-thanks button come up.
     void OpenClaim(int earn) {

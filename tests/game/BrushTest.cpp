@@ -23,6 +23,7 @@ class Brush : public pbtest::GameSceneTest {
     void LaunchAndWait() {
         Launch();
         ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return InHand()->IsActiveAndEnabled(); }, 120));
+        haptics->selections = 0;  // the palette's tick as the brush took its color
     }
     // The page texel under the brush tip.
     pb::Color32 PaintUnderBrush() {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/haptics/Haptics.h"
@@ -13,6 +15,7 @@
 #include "platform/remote/RemoteSettings.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "scene/AutoPlayer.h"
 #include "scene/GameScene.h"
 
 namespace pbtest {
@@ -27,6 +30,8 @@ class GameSceneTest : public ::testing::Test {
         pb::RemoteSettings::Get().Clear();
         pb::Screen::SetSize(1080, 1920);
         haptics = std::make_unique<pb::RecordingHaptics>();
+        pb::Analytics::SetCurrent(&analytics);
+        pb::Device::SetCurrent(&device);
         pb::Haptics::SetCurrent(haptics.get());
         played.clear();
         playedConnection =
@@ -35,6 +40,8 @@ class GameSceneTest : public ::testing::Test {
     void TearDown() override {
         pb::Engine::Get().Reset();
         pb::Haptics::SetCurrent(nullptr);
+        pb::Analytics::SetCurrent(nullptr);
+        pb::Device::SetCurrent(nullptr);
         pb::Storage::Close();
     }
 
@@ -61,6 +68,16 @@ class GameSceneTest : public ::testing::Test {
     }
     pb::GameObject* Object(const std::string& name) const { return scene->FindObject(name); }
 
+    // Presses and releases a UI button where it stands on screen: two frames.
+    void Click(const std::string& button) {
+        glm::vec2 at;
+        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
+        pb::Input::PushFingerDown(1, at);
+        Frames(1);
+        pb::Input::PushFingerUp(1, at);
+        Frames(1);
+    }
+
     // Screen point of a world point, for fingers.
     static glm::vec2 ScreenOf(glm::vec3 world) {
         return glm::vec2(pb::Camera::Main()->WorldToScreenPoint(world));
@@ -68,6 +85,8 @@ class GameSceneTest : public ::testing::Test {
 
     pb::Scene* scene = nullptr;
     std::unique_ptr<pb::RecordingHaptics> haptics;
+    pb::ScriptedAnalytics analytics;  // records the events the game logs
+    pb::ScriptedDevice device;
     std::vector<std::string> played;  // clip names of every one-shot asked for
     pb::Connection playedConnection;
 };

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "game/GameSceneFixture.h"
+#include "gallery/DisplayFrameManager.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "painting/FingerEffecter.h"
 #include "painting/SoundManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/paint/PaintHit.h"
 #include "platform/pool/Pool.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "rewards/ClaimPannel.h"
 #include "scene/AutoPlayer.h"
 #include "stage/FrameTitle.h"
 #include "stage/InGamePannel.h"
@@ -30,14 +33,6 @@ class StageFlow : public GameSceneTest {
     void WaitForBrush() {
         ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Brush(1)->IsActiveAndEnabled(); }, 120));
     }
-    void Click(const std::string& button) {
-        glm::vec2 at;
-        ASSERT_TRUE(AutoPlayer::ScreenCentreOf(button, at)) << button;
-        pb::Input::PushFingerDown(1, at);
-        Frames(1);
-        pb::Input::PushFingerUp(1, at);
-        Frames(1);
-    }
     void Tap(glm::vec2 at) {
         pb::Input::PushFingerDown(2, at);
         Frames(1);
@@ -50,8 +45,8 @@ TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLau
     {
         pb::LogCapture log;
         Launch();
-        EXPECT_EQ(log.Count("hand-over: FacebookManager.LaunchApp()"), 1);
-        EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 1);
+        EXPECT_EQ(log.Count("Launch Event"), 1);
+        EXPECT_EQ(log.Count("Clear Stage Event 0"), 1);
     }
     EXPECT_EQ(StageManager::instance->curStageNum, 0);
     EXPECT_TRUE(pb::SecurePrefs::GetBool("ISSECOND", false));
@@ -70,7 +65,8 @@ TEST_F(StageFlow, FreshInstallPlaysStageZeroWithRackBrushOneAndMarksTheSecondLau
     pb::Engine::Get().Reset();
     pb::LogCapture log;
     Launch();
-    EXPECT_EQ(log.Count("hand-over: FacebookManager.ClearStage(-1)"), 0);
+    EXPECT_EQ(log.Count("Launch Event"), 1);
+    EXPECT_EQ(log.Count("Clear Stage Event 0"), 0);
 }
 
 TEST_F(StageFlow, StoredStageNumberIsReadAndPlayingDoesNotAdvanceIt) {
@@ -188,14 +184,14 @@ TEST_F(StageFlow, DoneThenThreeTapsKnocksTwiceAndPrintsTheVeryTextureMirrored) {
     EXPECT_EQ(played.size(), 2u);                                // the third tap plays no sound
     EXPECT_EQ(scene->FindComponent<FingerEffecter>(), nullptr);  // despawned
 
-    // Open 0.75 s, slides 0.2 + 0.5 s, camera 0.3 + 0.35 + 0.5 s: the hand-over 2.6 s after the tap.
-    const char* handOver = "hand-over: CelebEffecter.CompleteAndFrameAnim(book)";
-    Frames(FramesFor(2.6) - 1 - sinceTap);
-    EXPECT_EQ(log.Count(handOver), 0);
-    Frames(1);
-    EXPECT_EQ(log.Count(handOver), 1);
+    // Open 0.75 s, slides 0.2 + 0.5 s, camera 0.3 + 0.35 + 0.5 s: the celebration takes the book
+    // 2.6 s after the tap, and its flight to the wall moves it from the next frame on.
+    Frames(FramesFor(2.6) - sinceTap);
     EXPECT_NEAR(Book()->transform()->LocalPosition().x, 0, 1e-4);
     EXPECT_NEAR(pb::Camera::Main()->fieldOfView, 80, 1e-3);
+    EXPECT_EQ(Book()->transform()->LocalScale(), glm::vec3(1));
+    Frames(1);
+    EXPECT_GT(Book()->transform()->LocalScale().x, 1);
 }
 
 TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
@@ -205,11 +201,13 @@ TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
     Frames(FramesFor(1));
     auto* prompt = Find<FingerEffecter>();
     ASSERT_NE(prompt, nullptr);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         glm::vec3 p = prompt->transform()->LocalPosition();
         EXPECT_TRUE(p.x >= -2 && p.x <= 2 && p.y >= -1 && p.y <= 4 && p.z == -1) << p.x << " " << p.y;
+        if (i == 2) break;
         Tap({540, 1000});
         Frames(2);
+        EXPECT_GT(glm::distance(prompt->transform()->LocalPosition(), p), 1e-3f) << "knock " << i << " moves it";
     }
     EXPECT_EQ(pb::Pool::Get().IdleCount("TapPrompt"), 0u);
     Tap({540, 1000});
@@ -217,8 +215,14 @@ TEST_F(StageFlow, TapPromptSpawnsOncePerStageAndMovesWithinItsArea) {
     EXPECT_EQ(pb::Pool::Get().IdleCount("TapPrompt"), 1u);
     EXPECT_EQ(scene->FindComponents<FingerEffecter>(true).size(), 1u);
 
-    // The stage starts again after the print: the same prompt comes back, counting from zero.
-    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->IsBrushInHand(); }, FramesFor(10)));
+    // The stage is played again after the claim: the same prompt comes back, counting from zero.
+    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return ClaimPannel::instance->IsOpen(); }, FramesFor(10)));
+    ClaimPannel::instance->OnClickNoThx();
+    DisplayFrameManager::instance->OnClickRetryStage();
+    // Done is pressed once the in-game panel is back on screen.
+    auto* panel = static_cast<pb::RectTransform*>(Find<InGamePannel>()->transform());
+    ASSERT_TRUE(pb::Engine::Get().RunUntil(
+        [&] { return Book()->IsBrushInHand() && panel->anchoredPosition.y == 300; }, FramesFor(10)));
     Click("BtnDone");
     Frames(FramesFor(1));
     EXPECT_EQ(Find<FingerEffecter>(), prompt);
@@ -262,16 +266,21 @@ TEST_F(StageFlow, ClosedBookWigglesEveryThreePointThreeSecondsAndAKnockRestartsT
 TEST_F(StageFlow, SecondDonePressWhileThePanelSlidesIsIgnored) {
     Launch();
     WaitForBrush();
-    pb::LogCapture log;
+    played.clear();
+    Click("BtnDone");  // the panel starts to slide out
+    // Pressed and released on the button where it is at that moment, while it slides.
+    auto panelY = [&] { return static_cast<pb::RectTransform*>(Find<InGamePannel>()->transform())->anchoredPosition.y; };
     glm::vec2 at;
     ASSERT_TRUE(AutoPlayer::ScreenCentreOf("BtnDone", at));
-    for (int i = 0; i < 2; ++i) {
-        pb::Input::PushFingerDown(1, at);
-        Frames(1);
-        pb::Input::PushFingerUp(1, at);
-        Frames(2);
-    }
-    EXPECT_EQ(log.Count("hand-over: Store.HideStoreBtn()"), 1);
+    ASSERT_GT(panelY(), -400 + 100);
+    pb::Input::PushFingerDown(1, at);
+    Frames(1);
+    ASSERT_TRUE(AutoPlayer::ScreenCentreOf("BtnDone", at));
+    pb::Input::PushFingerMove(1, at);
+    pb::Input::PushFingerUp(1, at);
+    Frames(1);
+    ASSERT_GT(panelY(), -400 + 1e-3);  // still sliding when released
+    EXPECT_EQ(std::count(played.begin(), played.end(), "btn"), 1);
 }
 
 TEST_F(StageFlow, CatalogueWrapsPastItsEndAndTitlesFollowTheStage) {

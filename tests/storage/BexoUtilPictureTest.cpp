@@ -36,6 +36,7 @@ protected:
 TEST_F(BexoUtilPictureTest, SavesUnderTheStageKeyAndLoadsPixelExact) {
     auto page = Painted(96, 64, 1);
     EXPECT_TRUE(BexoUtil::SaveUserCustomTexture(page, 12));
+    BexoUtil::FlushPictureSaves();  // encoded on a worker, stored in a later frame
     EXPECT_TRUE(pb::SecurePrefs::HasKey("custom12"));
     EXPECT_FALSE(pb::SecurePrefs::HasKey("custom1"));
     EXPECT_FALSE(pb::SecurePrefs::HasKey("custom012"));
@@ -108,6 +109,7 @@ TEST_F(BexoUtilPictureTest, LoadingManyAtOnceMatchesLoadingEachInTurn) {
         pages.push_back(Painted(30 + i, 20, uint32_t(i)));
         if (i != 4) BexoUtil::SaveUserCustomTexture(pages.back(), i);
     }
+    BexoUtil::FlushPictureSaves();  // stored, then damaged behind the game's back
     pb::SecurePrefs::SetString("custom5", "garbage!");
     pb::LogCapture log;
     auto all = BexoUtil::LoadUserCustomTextures(7);

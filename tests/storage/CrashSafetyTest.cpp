@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "TempDir.h"
@@ -24,38 +28,58 @@ std::shared_ptr<pb::RenderTexture> PictureOf(int i) {
     return rt;
 }
 
-// Writes are numbered: round k writes money k, then stage k, then picture k. After n writes:
+// A 150 KB value of round i, its number in front, so a torn or mixed-up one shows.
+std::string BigValueOf(int i) {
+    std::mt19937 rng{uint32_t(i) * 7919u};
+    std::string v = "round " + std::to_string(i) + ":";
+    v.reserve(150 * 1024);
+    while (v.size() < 150 * 1024) v += char('a' + rng() % 26);
+    return v;
+}
+
+// Writes are numbered: round k writes money k, then stage k, then picture k, then the 150 KB value k.
 struct State {
-    int money = 0, stage = 0, picture = 0;
+    int money = 0, stage = 0, picture = 0, big = 0;
     int Writes() const {
-        if (stage == money - 1 && picture == money - 1) return 3 * (money - 1) + 1;
-        if (stage == money && picture == money - 1) return 3 * (money - 1) + 2;
-        if (stage == money && picture == money) return 3 * money;
+        int k = money;
+        if (stage == k - 1 && picture == k - 1 && big == k - 1) return 4 * (k - 1) + 1;
+        if (stage == k && picture == k - 1 && big == k - 1) return 4 * (k - 1) + 2;
+        if (stage == k && picture == k && big == k - 1) return 4 * (k - 1) + 3;
+        if (stage == k && picture == k && big == k) return 4 * k;
         return -1;  // no prefix of the write sequence
     }
 };
 
+// Reported around the open, before any count of writes.
+constexpr int kOpening = -1, kOpened = -2;
+
 [[noreturn]] void Writer(const std::string& dir, int reportFd) {
     pb::Log::SetQuiet(true);
-    pb::Storage::Open(dir);
-    int i = pb::SecurePrefs::GetInt("userdollor", 0);
     auto report = [&](int writes) {
         if (::write(reportFd, &writes, sizeof writes) != sizeof writes) _exit(3);
     };
+    report(kOpening);
+    pb::Storage::Open(dir);
+    report(kOpened);
+    int i = pb::SecurePrefs::GetInt("userdollor", 0);
+    auto stage = [&](int k) {
+        if (!pb::SecurePrefs::SetInt("UserStageNum", k)) _exit(2);
+        report(4 * (k - 1) + 2);
+    };
+    auto picture = [&](int k) {
+        if (!BexoUtil::SaveUserCustomTextureNow(*PictureOf(k), 0)) _exit(2);
+        report(4 * (k - 1) + 3);
+    };
+    auto big = [&](int k) {
+        if (!pb::SecurePrefs::SetString("custom1", BigValueOf(k))) _exit(2);
+        report(4 * k);
+    };
     // Finish the round the last run was cut off in (the same values again), then go on.
-    if (i > 0) {
-        if (!pb::SecurePrefs::SetInt("UserStageNum", i)) _exit(2);
-        report(3 * (i - 1) + 2);
-        if (!BexoUtil::SaveUserCustomTexture(PictureOf(i), 0)) _exit(2);
-        report(3 * i);
-    }
+    if (i > 0) stage(i), picture(i), big(i);
     for (++i;; ++i) {
         if (!pb::SecurePrefs::SetInt("userdollor", i)) _exit(2);
-        report(3 * (i - 1) + 1);
-        if (!pb::SecurePrefs::SetInt("UserStageNum", i)) _exit(2);
-        report(3 * (i - 1) + 2);
-        if (!BexoUtil::SaveUserCustomTexture(PictureOf(i), 0)) _exit(2);
-        report(3 * i);
+        report(4 * (i - 1) + 1);
+        stage(i), picture(i), big(i);
     }
 }
 
@@ -77,17 +101,30 @@ State ReadBack(const std::string& dir, std::vector<std::string>& problems) {
         if (t->Width() != 96 || !std::equal(t->Pixels(), t->Pixels() + t->ByteSize(), expected->Pixels()))
             problems.push_back("picture " + std::to_string(s.picture) + " is not the one written");
     }
+    if (pb::SecurePrefs::HasKey("custom1")) {
+        std::string v = pb::SecurePrefs::GetString("custom1");
+        s.big = std::atoi(v.c_str() + std::min<size_t>(v.size(), 6));
+        if (v != BigValueOf(s.big))
+            problems.push_back("the 150 KB value of round " + std::to_string(s.big) + " is torn");
+    }
     pb::Storage::Close();
     for (const std::string& line : log.Lines()) problems.push_back("log: " + line);
     return s;
 }
 
+// PB_CRASH_CYCLES sets the number of kills (tools/crash-soak.sh runs 1,000).
+int Cycles() {
+    const char* env = std::getenv("PB_CRASH_CYCLES");
+    return env && std::atoi(env) > 0 ? std::atoi(env) : 100;
+}
+
 TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
     pbtest::TempDir dir;
     std::mt19937 rng(20240307);
-    const int cycles = 100;
+    const int cycles = Cycles();
     int committed = 0;  // writes the children reported committed, over all runs
-    int killedMidRun = 0;
+    int killedMidRun = 0, killedInOpen = 0;
+    double openSeconds = 0.002;  // how long an open took, measured as the test goes
     for (int cycle = 0; cycle < cycles; ++cycle) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -98,22 +135,35 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
             Writer(dir.path, fds[1]);
         }
         ::close(fds[1]);
-        // Kill a quarter of the runs while they open (key file, checks, the background copy), the
-        // rest a random moment after a random number of writes, so each kill lands mid-write
-        // however fast the machine is.
+        // Kill a third of the runs while they open (key file, checks, repairs, the background
+        // copy), at a random moment within the time an open takes; the rest a random moment after a
+        // random number of writes, so each kill lands mid-write however fast the machine is.
         int reported = committed;
+        bool opening = false, opened = false;
         auto readReports = [&](int timeoutMs) {
             pollfd p{fds[0], POLLIN, 0};
             if (::poll(&p, 1, timeoutMs) <= 0) return false;
             int n;
             if (::read(fds[0], &n, sizeof n) != sizeof n) return false;
-            reported = n;
+            if (n == kOpening)
+                opening = true;
+            else if (n == kOpened)
+                opened = true;
+            else
+                reported = std::max(reported, n);  // a resumed round repeats lower counts
             return true;
         };
-        if (rng() % 4 == 0) {
-            ::usleep(useconds_t(rng() % 3000));
+        if (rng() % 3 == 0) {
+            while (!opening && readReports(20000)) {
+            }
+            ::usleep(useconds_t(std::uniform_real_distribution<double>(0, openSeconds * 1e6)(rng)));
         } else {
-            int target = committed + 1 + int(rng() % 6);
+            auto start = std::chrono::steady_clock::now();
+            while (!opened && readReports(20000)) {
+                if (opening) start = std::chrono::steady_clock::now(), opening = false;
+            }
+            openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            int target = committed + 1 + int(rng() % 8);
             while (reported < target && readReports(20000)) {
             }
             ::usleep(useconds_t(rng() % 1500));
@@ -126,6 +176,7 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
         }
         ::close(fds[0]);
         killedMidRun += reported > committed;
+        killedInOpen += opening && !opened;
 
         std::vector<std::string> problems;
         State s = ReadBack(dir.path, problems);
@@ -139,6 +190,10 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
         committed = writes;
     }
     EXPECT_GT(killedMidRun, cycles / 2) << "most kills should land while values are being written";
+    // How many land there depends on the machine's load; a third of the kills aim at the open.
+    EXPECT_GE(killedInOpen, 1) << "kills should land while the storage opens";
+    std::printf("%d cycles, %d kills mid-run, %d during the open, %d writes\n", cycles, killedMidRun,
+                killedInOpen, committed);
     EXPECT_GT(committed, cycles);
 }
 

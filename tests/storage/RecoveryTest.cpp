@@ -125,7 +125,8 @@ TEST_F(RecoveryTest, ADamagedDatabaseComesBackFromTheLastGoodCopy) {
 
 TEST_F(RecoveryTest, DamageAnywhereNeverCrashesAndNeverInventsAValue) {
     // Small damage can sit inside a value, where the structure check cannot see it; the row's own
-    // check (authentication, or the plain row's checksum) then makes that value absent.
+    // check (authentication, or the plain row's checksum) notices it, and the value comes back from
+    // the good copy (state A) or reads as absent.
     for (uint32_t seed = 0; seed < 40; ++seed) {
         SCOPED_TRACE(seed);
         MakeGoodCopyThenMore();
@@ -140,11 +141,11 @@ TEST_F(RecoveryTest, DamageAnywhereNeverCrashesAndNeverInventsAValue) {
         EXPECT_TRUE(outcome == Storage::Outcome::Opened || outcome == Storage::Outcome::Restored);
         bool restored = outcome == Storage::Outcome::Restored;
         int money = s->Secure().GetInt("userdollor", -1);
-        EXPECT_TRUE(money == -1 || money == (restored ? 100 : 200)) << money;
+        EXPECT_TRUE(money == -1 || money == 100 || (!restored && money == 200)) << money;
         std::string picture = s->Secure().GetString("custom0", "none");
-        EXPECT_TRUE(picture == "none" || picture == (restored ? kPictureA : kPictureB));
+        EXPECT_TRUE(picture == "none" || picture == kPictureA || (!restored && picture == kPictureB));
         std::string date = s->Plain().GetString("PREF_LAST_ACCESS_DATE", "new");
-        EXPECT_TRUE(date == "new" || date == (restored ? "3/5/2024" : "3/6/2024")) << date;
+        EXPECT_TRUE(date == "new" || date == "3/5/2024" || (!restored && date == "3/6/2024")) << date;
         s->Secure().SetInt("userdollor", 1);  // and it still takes writes
         EXPECT_EQ(s->Secure().GetInt("userdollor"), 1);
         s.reset();

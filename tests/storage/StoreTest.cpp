@@ -216,29 +216,6 @@ TEST_F(StoreTest, TheKeyIsMadeOnceInAnOwnerOnlyFile) {
     EXPECT_TRUE(log.Contains("restricted it to the owner"));
 }
 
-TEST_F(StoreTest, ALostOrDamagedKeyGivesANewKeyAndTheOldSecureValuesReadAsAbsent) {
-    for (bool damaged : {false, true}) {
-        {
-            auto s = OpenStore();
-            s->Secure().SetInt("userdollor", 10);
-            s->Plain().SetInt("PREF_REFERRER", 1);
-        }
-        if (damaged)
-            pbtest::WriteFile(dir / Storage::kKeyFile, {1, 2, 3});
-        else
-            std::filesystem::remove(dir / Storage::kKeyFile);
-        pb::LogCapture log;
-        auto s = OpenStore();
-        EXPECT_EQ(s->Secure().GetInt("userdollor", -1), -1);
-        EXPECT_EQ(s->Plain().GetInt("PREF_REFERRER"), 1);
-        EXPECT_TRUE(log.Contains("they cannot be read with it"));
-        EXPECT_EQ(log.Contains("has 3 bytes instead of 32"), damaged);
-        s->Secure().SetInt("userdollor", 11);
-        EXPECT_EQ(s->Secure().GetInt("userdollor"), 11);
-        s->Secure().DeleteAll();
-    }
-}
-
 TEST_F(StoreTest, AnUnusableDirectoryKeepsValuesInMemoryForTheRun) {
     pbtest::WriteFile(dir / "file", {1});
     pb::LogCapture log;

@@ -5,11 +5,13 @@
 #include <cassert>
 #include <thread>
 
+#include "gallery/storage/PictureSaveQueue.h"
 #include "platform/codec/Base64.h"
 #include "platform/codec/Nrbf.h"
 #include "platform/codec/Png.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/prefs/Storage.h"
 
 namespace {
 
@@ -53,22 +55,83 @@ pb::TexturePtr PictureOrBlank(pb::TexturePtr texture, const std::string& why, in
     return BlankPicture();
 }
 
+// The read-back of a picture to save; null (logged, naming key) when it is not a render texture.
+std::shared_ptr<pb::Texture2D> ReadBackForSave(const pb::Texture2D& tex, const std::string& key,
+                                               const char* operation) {
+    if (!tex.IsRenderTexture()) {
+        pb::Log::Error(std::string("BexoUtil: ") + operation + " needs a render texture; \"" + key +
+                       "\" not saved");
+        return nullptr;
+    }
+    return static_cast<const pb::RenderTexture&>(tex).ReadBack();
+}
+
+// The stored text of a picture (Base64 of a PNG of its read-back), or empty (logged, naming key).
+std::string EncodePicture(const pb::Texture2D& tex, const std::string& key, const char* operation) {
+    auto temp = ReadBackForSave(tex, key, operation);
+    if (!temp) return {};
+    std::vector<uint8_t> png = pb::Png::Encode(temp->Pixels(), temp->Width(), temp->Height());
+    if (png.empty()) {
+        pb::Log::Error("BexoUtil: cannot encode the picture as PNG; \"" + key + "\" not saved");
+        return {};
+    }
+    return pb::Base64::Encode(png);
+}
+
 }  // namespace
 
 bool BexoUtil::SaveUserCustomTexture(const pb::Texture2D& _tex, int idx) {
     assert(idx >= 0);
+    auto temp = ReadBackForSave(_tex, CustomTextureKey(idx), "SaveUserCustomTexture");
+    if (!temp) return false;
+    PictureSaveQueue::Get().Enqueue(idx, std::move(temp));
+    return true;
+}
+
+bool BexoUtil::SaveUserCustomTextureNow(const pb::Texture2D& _tex, int idx) {
+    assert(idx >= 0);
     const std::string key = CustomTextureKey(idx);
-    if (!_tex.IsRenderTexture()) {
-        pb::Log::Error("BexoUtil: SaveUserCustomTexture needs a render texture; \"" + key + "\" not saved");
-        return false;
+    // An earlier queued save of this stage must not land after this one.
+    FlushPictureSaves();
+    std::string text = EncodePicture(_tex, key, "SaveUserCustomTexture");
+    return !text.empty() && pb::SecurePrefs::SetString(key, text);
+}
+
+bool BexoUtil::SaveDrawingPage(const pb::Texture2D& page, int stage) {
+    std::string text = EncodePicture(page, kDrawingPageKey, "SaveDrawingPage");
+    if (text.empty()) return false;
+    pb::StoreBatch batch;
+    pb::SecurePrefs::SetString(kDrawingPageKey, text);
+    pb::SecurePrefs::SetInt(kDrawingPageStageKey, stage);
+    return batch.Commit();
+}
+
+pb::TexturePtr BexoUtil::LoadDrawingPage(int& stage) {
+    stage = -1;
+    if (!pb::SecurePrefs::HasKey(kDrawingPageKey)) return nullptr;
+    std::string why;
+    pb::TexturePtr page = DecodePicture(pb::SecurePrefs::GetString(kDrawingPageKey, ""), why);
+    if (!page) {
+        pb::Log::Warning(std::string("BexoUtil: \"") + kDrawingPageKey + "\": " + why + "; not restored");
+        return nullptr;
     }
-    auto temp = static_cast<const pb::RenderTexture&>(_tex).ReadBack();
-    std::vector<uint8_t> png = pb::Png::Encode(temp->Pixels(), temp->Width(), temp->Height());
-    if (png.empty()) {
-        pb::Log::Error("BexoUtil: cannot encode the picture as PNG; \"" + key + "\" not saved");
-        return false;
-    }
-    return pb::SecurePrefs::SetString(key, pb::Base64::Encode(png));
+    stage = pb::SecurePrefs::GetInt(kDrawingPageStageKey, -1);
+    return page;
+}
+
+void BexoUtil::DeleteDrawingPage() {
+    pb::StoreBatch batch;
+    pb::SecurePrefs::DeleteKey(kDrawingPageKey);
+    pb::SecurePrefs::DeleteKey(kDrawingPageStageKey);
+    batch.Commit();
+}
+
+void BexoUtil::FlushPictureSaves() {
+    PictureSaveQueue::Get().Flush();
+}
+
+bool BexoUtil::IsPictureSavePending(int idx) {
+    return PictureSaveQueue::Get().Pending(idx) != nullptr;
 }
 
 bool BexoUtil::SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx) {
@@ -80,21 +143,51 @@ bool BexoUtil::SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx) {
     return SaveUserCustomTexture(*_tex, idx);
 }
 
+namespace {
+// A picture still on its way to the store, as a texture of its own.
+pb::TexturePtr PendingPicture(int idx) {
+    auto pending = PictureSaveQueue::Get().Pending(idx);
+    if (!pending) return nullptr;
+    const uint8_t* p = pending->Pixels();
+    return pb::Texture2D::FromPixels(pending->Width(), pending->Height(),
+                                     std::vector<uint8_t>(p, p + pending->ByteSize()));
+}
+}  // namespace
+
 pb::TexturePtr BexoUtil::LoadUserCustomTexture(int idx) {
+    return DecodeUserCustomTexture(ReadUserCustomTexture(idx));
+}
+
+BexoUtil::StoredPicture BexoUtil::ReadUserCustomTexture(int idx) {
+    StoredPicture stored;
+    stored.idx = idx;
+    if (!(stored.pending = PendingPicture(idx))) stored.text = pb::SecurePrefs::GetString(CustomTextureKey(idx), "");
+    return stored;
+}
+
+pb::TexturePtr BexoUtil::DecodeUserCustomTexture(const StoredPicture& stored) {
+    if (stored.pending) return stored.pending;
     std::string why;
-    pb::TexturePtr texture = DecodePicture(pb::SecurePrefs::GetString(CustomTextureKey(idx), ""), why);
-    return PictureOrBlank(std::move(texture), why, idx);
+    pb::TexturePtr texture = DecodePicture(stored.text, why);
+    return PictureOrBlank(std::move(texture), why, stored.idx);
 }
 
 std::vector<pb::TexturePtr> BexoUtil::LoadUserCustomTextures(int count) {
+    return LoadUserCustomTextures(count, 0);
+}
+
+std::vector<pb::TexturePtr> BexoUtil::LoadUserCustomTextures(int count, int first) {
     count = std::max(count, 0);
+    first = std::clamp(first, 0, count);
     // The store is read on this thread; only the decoding is spread over workers.
     std::vector<std::string> texts(count);
-    for (int i = 0; i < count; ++i) texts[i] = pb::SecurePrefs::GetString(CustomTextureKey(i), "");
+    std::vector<pb::TexturePtr> pending(count);
+    for (int i = first; i < count; ++i)
+        if (!(pending[i] = PendingPicture(i))) texts[i] = pb::SecurePrefs::GetString(CustomTextureKey(i), "");
 
     std::vector<pb::TexturePtr> textures(count);
     std::vector<std::string> whys(count);
-    std::atomic<int> next{0};
+    std::atomic<int> next{first};
     auto work = [&] {
         for (int i; (i = next.fetch_add(1)) < count;) {
             textures[i] = DecodePicture(texts[i], whys[i]);
@@ -102,13 +195,14 @@ std::vector<pb::TexturePtr> BexoUtil::LoadUserCustomTextures(int count) {
         }
     };
     int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    threads = std::min(threads, count);
+    threads = std::min(threads, count - first);
     {
         std::vector<std::jthread> workers;
         for (int t = 1; t < threads; ++t) workers.emplace_back(work);
         work();
     }
-    for (int i = 0; i < count; ++i) textures[i] = PictureOrBlank(std::move(textures[i]), whys[i], i);
+    for (int i = first; i < count; ++i)
+        textures[i] = pending[i] ? pending[i] : PictureOrBlank(std::move(textures[i]), whys[i], i);
     return textures;
 }
 

@@ -20,18 +20,46 @@ public:
         bool operator==(const ColorStruct&) const = default;
     };
 
-    // Stores the picture under "custom" + idx as Base64 of a PNG, replacing an earlier one. Only a
-    // render texture can be saved; anything else fails before anything is stored (logged). False
-    // when nothing was stored; the earlier picture of that stage then stays.
+    // Stores the picture under "custom" + idx as Base64 of a PNG, replacing an earlier one. The pixels
+    // are taken at the call; the encoding runs on a worker and the store write follows in a later
+    // frame, in call order (PictureSaveQueue). Loads see the picture at once. Only a render texture
+    // can be saved; anything else fails before anything is stored (logged). False when nothing will
+    // be stored; the earlier picture of that stage then stays.
     static bool SaveUserCustomTexture(const pb::Texture2D& _tex, int idx);
     static bool SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx);
+    // The same, stored before it returns (tools, crash tests).
+    static bool SaveUserCustomTextureNow(const pb::Texture2D& _tex, int idx);
+    // Waits for every queued picture and stores it.
+    static void FlushPictureSaves();
+    static bool IsPictureSavePending(int idx);
     // The picture stored under "custom" + idx as a new texture. A missing or unreadable picture gives
     // a blank 1 x 1 white texture and one log line naming the key.
     static pb::TexturePtr LoadUserCustomTexture(int idx);
     // The pictures of stages 0 to count - 1, decoded on worker threads; same results as calling
     // LoadUserCustomTexture for each index in turn.
     static std::vector<pb::TexturePtr> LoadUserCustomTextures(int count);
+    // The same for stages first to count - 1 only; the entries before first stay null.
+    static std::vector<pb::TexturePtr> LoadUserCustomTextures(int count, int first);
+    // LoadUserCustomTexture in two halves, to decode off the main thread: the read of the store (main
+    // thread), then the decode (any thread).
+    struct StoredPicture {
+        int idx = 0;
+        std::string text;        // the stored text
+        pb::TexturePtr pending;  // or the picture still on its way to the store
+    };
+    static StoredPicture ReadUserCustomTexture(int idx);
+    static pb::TexturePtr DecodeUserCustomTexture(const StoredPicture& stored);
     static std::string CustomTextureKey(int idx) { return "custom" + std::to_string(idx); }
+
+    // The page being painted, kept across a restart in the same format as the stored pictures:
+    // under "DRAWING_PAGE", with its stage under "DRAWING_PAGE_STAGE", both written together.
+    static constexpr const char* kDrawingPageKey = "DRAWING_PAGE";
+    static constexpr const char* kDrawingPageStageKey = "DRAWING_PAGE_STAGE";
+    static bool SaveDrawingPage(const pb::Texture2D& page, int stage);
+    // The kept page and its stage, or null (and stage -1) when none is kept or it cannot be read
+    // (logged once).
+    static pb::TexturePtr LoadDrawingPage(int& stage);
+    static void DeleteDrawingPage();
 
     static std::string SerializeColor(pb::Color _color);
     // The stored color with alpha 1; the empty text is opaque black. A malformed text also reads as

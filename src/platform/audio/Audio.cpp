@@ -109,13 +109,19 @@ bool Audio::Open() {
     AudioState& s = State();
     if (s.tried) return s.open;
     s.tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("no audio device, the game runs silent: ") + SDL_GetError());
-        return false;
+    std::string failure;
+    {
+        // Without a sound card the audio libraries print screenfuls of their own: into the log file.
+        StderrToLogFile quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failure = SDL_GetError();
+        } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            failure = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Warning(std::string("no audio device, the game runs silent: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!failure.empty()) {
+        Log::Warning("no audio device, the game runs silent (" + failure + ")");
         return false;
     }
     Mix_AllocateChannels(kChannels);

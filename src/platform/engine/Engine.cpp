@@ -119,6 +119,7 @@ void Engine::Reset() {
         for (FrameSystem* s : list) s->OnEngineReset();
     Compact();
     quitRequested = false;
+    exitCode = 0;
     Time::Reset();
 }
 

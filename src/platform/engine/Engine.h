@@ -52,8 +52,13 @@ class Engine {
 
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
-    void RequestQuit() { quitRequested = true; }
+    // Ends the run after this frame; the first non-zero exit code asked for is the process's.
+    void RequestQuit(int exitCode = 0) {
+        quitRequested = true;
+        if (this->exitCode == 0) this->exitCode = exitCode;
+    }
     bool QuitRequested() const { return quitRequested; }
+    int ExitCode() const { return exitCode; }
 
     // Destroys every scene, stops every routine and tween, resets time and systems.
     void Reset();
@@ -74,6 +79,7 @@ class Engine {
     std::vector<Component*> components;  // creation order; nulls are compacted after updates
     uint64_t nextCreationIndex = 1;
     bool quitRequested = false;
+    int exitCode = 0;
     bool componentsDirty = false;
 };
 

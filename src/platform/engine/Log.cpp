@@ -1,7 +1,11 @@
 #include "platform/engine/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -13,6 +17,8 @@ struct LogState {
     std::recursive_mutex mutex;
     FILE* file = nullptr;
     bool quiet = false;
+    bool verbose = false;
+    std::deque<std::string> waiting;  // lines before the file opened
     int nextSink = 1;
     std::map<int, Log::Sink> sinks;
 };
@@ -22,14 +28,19 @@ LogState& State() {
     return state;
 }
 
-void Write(std::string_view prefix, std::string_view line) {
+// Lines kept for a log file that has not opened yet; a process that never opens one keeps no more.
+constexpr size_t kMaxWaiting = 2000;
+
+void Write(std::string_view prefix, std::string_view line, bool terminal) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (!s.quiet)
+    if (!s.quiet && (terminal || s.verbose))
         std::fprintf(stderr, "%.*s%.*s\n", int(prefix.size()), prefix.data(), int(line.size()), line.data());
     if (s.file) {
         std::fprintf(s.file, "%.*s%.*s\n", int(prefix.size()), prefix.data(), int(line.size()), line.data());
         std::fflush(s.file);
+    } else if (s.waiting.size() < kMaxWaiting) {
+        s.waiting.push_back(std::string(prefix) + std::string(line));
     }
     // Sinks may remove themselves while called: iterate over a copy.
     auto sinks = s.sinks;
@@ -39,13 +50,13 @@ void Write(std::string_view prefix, std::string_view line) {
 }  // namespace
 
 void Log::Info(std::string_view line) {
-    Write("", line);
+    Write("", line, false);
 }
 void Log::Warning(std::string_view line) {
-    Write("warning: ", line);
+    Write("warning: ", line, true);
 }
 void Log::Error(std::string_view line) {
-    Write("error: ", line);
+    Write("error: ", line, true);
 }
 
 std::string Log::Printable(std::string_view bytes, size_t maxBytes) {
@@ -67,10 +78,45 @@ std::string Log::Printable(std::string_view bytes, size_t maxBytes) {
 }
 
 bool Log::OpenFile(const std::string& path) {
-    std::lock_guard lock(State().mutex);
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
     CloseFile();
-    State().file = std::fopen(path.c_str(), "a");
-    return State().file != nullptr;
+    s.file = std::fopen(path.c_str(), "ae");
+    if (!s.file) return false;
+    for (const std::string& line : s.waiting) std::fprintf(s.file, "%s\n", line.c_str());
+    s.waiting.clear();
+    std::fflush(s.file);
+    return true;
+}
+
+int Log::FileDescriptor() {
+    std::lock_guard lock(State().mutex);
+    return State().file ? fileno(State().file) : -1;
+}
+
+void Log::SetVerbose(bool verbose) {
+    State().verbose = verbose;
+}
+
+StderrToLogFile::StderrToLogFile() {
+    std::fflush(stderr);
+    int target = Log::FileDescriptor();
+    int devNull = target < 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    if (target < 0) target = devNull;
+    if (target < 0) return;
+    saved = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (saved >= 0 && ::dup2(target, 2) < 0) {
+        ::close(saved);
+        saved = -1;
+    }
+    if (devNull >= 0) ::close(devNull);
+}
+
+StderrToLogFile::~StderrToLogFile() {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
 }
 
 void Log::CloseFile() {

@@ -6,7 +6,8 @@
 
 namespace pb {
 
-// The engine's log: every line goes to stderr and, once opened, to a log file.
+// The engine's log. The log file keeps every line (lines written before it opens wait for it, up
+// to a bound); the terminal (stderr) shows warnings and errors only, unless verbose.
 // Tests capture lines with LogCapture.
 class Log {
   public:
@@ -14,11 +15,16 @@ class Log {
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
 
-    // Opens (appends to) a log file; lines before this go to stderr only.
+    // Opens (appends to) a log file and writes the lines that waited for it.
     static bool OpenFile(const std::string& path);
     static void CloseFile();
+    // The open log file's descriptor, -1 when none: libraries that print on their own are pointed
+    // at it for a while (see StderrToLogFile).
+    static int FileDescriptor();
     // Silences stderr (tests and benchmarks); sinks and the file still get every line.
     static void SetQuiet(bool quiet);
+    // Info lines on the terminal too.
+    static void SetVerbose(bool verbose);
 
     // Bytes from outside (a damaged file, an exception's text) made safe for one log line: printable
     // ASCII stays, anything else becomes \xNN, and more than maxBytes are cut with "...".
@@ -27,6 +33,19 @@ class Log {
     using Sink = std::function<void(std::string_view)>;
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
+};
+
+// While it lives, whatever libraries print to stderr goes to the log file (or nowhere when no
+// file is open), so a library's flood never reaches the terminal.
+class StderrToLogFile {
+  public:
+    StderrToLogFile();
+    ~StderrToLogFile();
+    StderrToLogFile(const StderrToLogFile&) = delete;
+    StderrToLogFile& operator=(const StderrToLogFile&) = delete;
+
+  private:
+    int saved = -1;
 };
 
 // Collects every log line written while it lives.

@@ -157,13 +157,16 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     auto it = definitions.find(sceneName);
     if (it == definitions.end()) {
         Log::Error("no scene named " + sceneName);
-        op->done = true;
+        op->error = "no scene named " + sceneName;
+        op->failed = op->done = true;
         return op;
     }
     auto load = it->second.load;
     AsyncOperation* raw = op.get();
     op->worker = std::thread([raw, load, sceneName] {
-        if (load) Guarded(nullptr, "loading of scene " + sceneName, [&] { raw->assets = load(); });
+        // The failure is logged by Guarded; the splash ends the program on it.
+        if (load && !Guarded(nullptr, "loading of scene " + sceneName, [&] { raw->assets = load(); }))
+            raw->error = "its assets could not be loaded";
         raw->loaded.store(true, std::memory_order_release);
     });
     pending.push_back(op);
@@ -173,10 +176,19 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 void SceneManager::Poll() {
     for (size_t i = 0; i < pending.size(); ++i) {
         auto op = pending[i];
-        if (!op->loaded.load(std::memory_order_acquire) || !op->allowSceneActivation) continue;
-        op->worker.join();
+        // On a fixed clock the frames must not depend on how fast the machine loads.
+        bool wait = waitForLoads && op->allowSceneActivation;
+        if (!wait && !op->loaded.load(std::memory_order_acquire)) continue;
+        if (op->worker.joinable()) op->worker.join();  // done loading, or waited for
+        if (op->error.empty() && !op->allowSceneActivation) continue;
         pending.erase(pending.begin() + long(i));
         --i;
+        if (!op->error.empty()) {
+            // Reported at once, whether or not activation is allowed yet.
+            Log::Error("scene " + op->sceneName + " failed to load: " + op->error);
+            op->failed = op->done = true;
+            continue;
+        }
         auto& def = definitions[op->sceneName];
         auto next = std::make_unique<Scene>(op->sceneName);
         Replace(nullptr);

@@ -80,12 +80,19 @@ class AsyncOperation {
     bool IsDone() const { return done; }
     // 0.9 once the assets are ready and activation is held, 1 when done.
     float Progress() const { return done ? 1.0f : (loaded ? 0.9f : 0.0f); }
+    // The scene could not be loaded (no such scene, or its assets failed): done, and nothing
+    // replaced the active scene. Error() says why.
+    bool Failed() const { return failed; }
+    const std::string& Error() const { return error; }
+    const std::string& SceneName() const { return sceneName; }
 
   private:
     friend class SceneManager;
     std::string sceneName;
     std::thread worker;
     std::atomic<bool> loaded{false};
+    bool failed = false;
+    std::string error;  // written by the worker before `loaded`
     std::shared_ptr<void> assets;
     bool done = false;
 };
@@ -114,6 +121,9 @@ class SceneManager {
 
     // Drives pending asynchronous loads; called by the engine once a frame.
     void Poll();
+    // Fixed-clock runs (headless): a load whose activation is allowed is waited for in the next
+    // frame, so that what happens in which frame never depends on the machine's speed.
+    void SetWaitForLoads(bool wait) { waitForLoads = wait; }
     void UnloadAll();
 
     // Every loaded scene: the persistent one first.
@@ -126,6 +136,7 @@ class SceneManager {
     std::unique_ptr<Scene> persistent;
     std::unique_ptr<Scene> active;
     std::vector<std::shared_ptr<AsyncOperation>> pending;
+    bool waitForLoads = false;
 };
 
 }  // namespace pb

@@ -68,11 +68,17 @@ void EventPump::Handle(const SDL_Event& e) {
                     }
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
                     SetPaused(true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
                     SetPaused(false);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    exposed = true;
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     Engine::Get().RequestQuit();
@@ -117,8 +123,17 @@ void EventPump::Handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            glm::vec2 notches(e.wheel.preciseX, e.wheel.preciseY);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            Input::PushScroll(ToScreen(e.wheel.mouseX, e.wheel.mouseY), notches);
+            break;
+        }
         case SDL_KEYDOWN:
-            if (!e.key.repeat) Input::PushKeyDown(KeyCode(e.key.keysym.sym));
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) Engine::Get().RequestQuit();
+            if (e.key.keysym.sym == SDLK_F11 && window) window->SetFullscreen(!window->Fullscreen());
+            Input::PushKeyDown(KeyCode(e.key.keysym.sym));
             break;
         case SDL_KEYUP:
             Input::PushKeyUp(KeyCode(e.key.keysym.sym));

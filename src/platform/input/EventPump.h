@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include <glm/glm.hpp>
 
@@ -12,9 +13,10 @@ namespace pb {
 
 class Window;
 
-// Reads SDL's events in the frame's platform phase: a close request asks the engine to quit,
-// resizes update the screen size, minimizing or going to the background pauses the
-// application, and mouse, touch and key events go to the input queue.
+// Reads SDL's events in the frame's platform phase: a close request or Esc asks the engine to
+// quit, F11 toggles fullscreen, resizes update the screen size, the window minimized, hidden or
+// losing focus (or the app going to the background) pauses the application and the opposite
+// resumes it, and mouse, touch and key events go to the input queue.
 class EventPump : public FrameSystem {
 public:
     explicit EventPump(Window* window);
@@ -23,6 +25,8 @@ public:
     void RunPhase() override;
     void Handle(const SDL_Event& e);
     bool Paused() const { return paused; }
+    // The window asked to be drawn again since the last call.
+    bool TakeExposed() { return std::exchange(exposed, false); }
 
 private:
     void SetPaused(bool value);
@@ -30,6 +34,7 @@ private:
 
     Window* window;
     bool paused = false;
+    bool exposed = false;
     bool mouseDown = false;
     std::map<int64_t, int> touchIds;  // SDL finger id -> our finger index
     int nextTouchId = 1;

@@ -55,6 +55,9 @@ void Input::PushKeyDown(KeyCode key) {
 void Input::PushKeyUp(KeyCode key) {
     Push({Kind::KeyUp, 0, {}, false, int32_t(key)});
 }
+void Input::PushScroll(glm::vec2 screen, glm::vec2 notches) {
+    Push({Kind::Scroll, 0, screen, true, 0, notches});
+}
 
 Finger* Input::Find(int id) {
     for (Finger& f : fingers)
@@ -80,6 +83,9 @@ void Input::RunPhase() {
             case Kind::KeyUp:
                 keysHeld.erase(e.key);
                 break;
+            case Kind::Scroll:
+                OnScroll.Emit(e.position, e.notches);
+                break;
             case Kind::Down: {
                 if (Find(e.id)) break;  // already down: a repeated press is ignored
                 Finger f;
@@ -87,9 +93,10 @@ void Input::RunPhase() {
                 f.isMouse = e.isMouse;
                 f.startScreenPosition = f.lastScreenPosition = f.screenPosition = e.position;
                 f.startedOverGui = IsOverUi(e.position);
+                f.heldByModal = modalDepth > 0;
                 fingers.push_back(f);
                 UiSystem::Get().PointerDown(e.id, e.position);
-                if (Finger* live = Find(e.id)) {
+                if (Finger* live = Find(e.id); live && !live->heldByModal) {
                     Finger copy = *live;  // listeners may push or cancel fingers
                     OnFingerDown.Emit(copy);
                 }
@@ -104,27 +111,44 @@ void Input::RunPhase() {
                 f->screenPosition = e.position;
                 Finger copy = *f;
                 std::erase_if(fingers, [&](const Finger& x) { return x.index == e.id; });
-                OnFingerUp.Emit(copy);
+                if (!copy.heldByModal) OnFingerUp.Emit(copy);
                 UiSystem::Get().PointerUp(e.id, e.position);
                 break;
             }
         }
     }
     std::vector<Finger> held = fingers;
-    for (const Finger& f : held) OnFingerUpdate.Emit(f);
+    for (const Finger& f : held)
+        if (!f.heldByModal) OnFingerUpdate.Emit(f);
+}
+
+void Input::BeginModal() {
+    Input& in = Get();
+    if (in.modalDepth++ > 0) return;
+    std::vector<Finger> lifted;
+    for (Finger& f : in.fingers)
+        if (!f.heldByModal) f.heldByModal = true, lifted.push_back(f);
+    for (const Finger& f : lifted) OnFingerUp.Emit(f);
+}
+
+void Input::EndModal() {
+    Input& in = Get();
+    if (in.modalDepth > 0) --in.modalDepth;
 }
 
 void Input::CancelAll() {
     queue.clear();
     std::vector<Finger> lifted;
     lifted.swap(fingers);
-    for (const Finger& f : lifted) OnFingerUp.Emit(f);
+    for (const Finger& f : lifted)
+        if (!f.heldByModal) OnFingerUp.Emit(f);
     UiSystem::Get().Reset();
     keysHeld.clear();
     keysDown.clear();
 }
 
 void Input::OnEngineReset() {
+    modalDepth = 0;
     queue.clear();
     fingers.clear();
     keysHeld.clear();

@@ -32,6 +32,7 @@ struct Finger {
     glm::vec2 lastScreenPosition{0};  // at the end of the previous frame
     glm::vec2 screenPosition{0};
     bool startedOverGui = false;  // it went down on a raycast-target UI element
+    bool heldByModal = false;     // a modal layer takes it: only the UI sees it
     float age = 0;                // real seconds since it went down
 
     glm::vec2 ScreenDelta() const { return screenPosition - lastScreenPosition; }
@@ -52,6 +53,9 @@ public:
     static inline Signal<const Finger&> OnFingerDown{"OnFingerDown"};
     static inline Signal<const Finger&> OnFingerUpdate{"OnFingerUpdate"};
     static inline Signal<const Finger&> OnFingerUp{"OnFingerUp"};
+    // The mouse wheel, in the same queue: where the pointer was (pixels) and the notches turned
+    // (+y away from the user, +x to the right).
+    static inline Signal<glm::vec2, glm::vec2> OnScroll{"OnScroll"};
 
     static Input& Get();
 
@@ -67,21 +71,29 @@ public:
     static void PushFingerUp(int id, glm::vec2 screen);
     static void PushKeyDown(KeyCode key);
     static void PushKeyUp(KeyCode key);
+    static void PushScroll(glm::vec2 screen, glm::vec2 notches);
     // Lifts every finger and forgets the keys (focus loss, engine reset).
     void CancelAll();
+
+    // A full-screen layer (a video ad) takes every finger while it is up: fingers reach the UI
+    // only, the game's finger listeners see none, and fingers already down are lifted for them.
+    static void BeginModal();
+    static void EndModal();
+    static bool ModalActive() { return Get().modalDepth > 0; }
 
     void RunPhase() override;
     void OnEngineReset() override;
 
 private:
     Input() = default;
-    enum class Kind { Down, Move, Up, KeyDown, KeyUp };
+    enum class Kind { Down, Move, Up, KeyDown, KeyUp, Scroll };
     struct Event {
         Kind kind;
         int id;
         glm::vec2 position;
         bool isMouse;
         int32_t key;
+        glm::vec2 notches{0};
     };
     static void Push(Event e);
     Finger* Find(int id);
@@ -89,6 +101,7 @@ private:
     std::vector<Event> queue;
     std::vector<Finger> fingers;
     std::set<int32_t> keysHeld, keysDown;
+    int modalDepth = 0;
 };
 
 }  // namespace pb

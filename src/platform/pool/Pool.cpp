@@ -49,7 +49,7 @@ GameObject* Pool::Spawn(const Template& tmpl, Transform* parent) {
         Log::Error("pool: no scene to spawn " + tmpl.name + " in");
         return nullptr;
     }
-    GameObject* o = scene->CreateObject(tmpl.name, parent);
+    GameObject* o = tmpl.ui ? scene->CreateUiObject(tmpl.name, parent) : scene->CreateObject(tmpl.name, parent);
     o->SetActive(false);
     tmpl.build(*o);
     Transform* t = o->transform();

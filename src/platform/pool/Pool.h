@@ -17,6 +17,7 @@ namespace pb {
 struct Template {
     std::string name;
     std::function<void(GameObject& root)> build;
+    bool ui = false;  // the root is a user-interface object (a RectTransform)
     explicit operator bool() const { return bool(build); }
 };
 

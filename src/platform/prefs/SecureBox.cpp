@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 #include "platform/engine/Log.h"
@@ -50,14 +49,29 @@ void FsyncDir(const std::string& dir) {
     }
 }
 
-enum class ReadResult { Ok, Missing, Unusable };
+}  // namespace
 
-ReadResult ReadKey(const std::string& path, std::array<uint8_t, SecureBox::kKeyBytes>& key,
-                   std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+SecureBox::SecureBox(const Key& masterKey) {
+    valueKey = HmacSha256(masterKey, Bytes("printbook secure prefs: values"));
+    nameKey = HmacSha256(masterKey, Bytes("printbook secure prefs: key names"));
+    checkValue = HmacSha256(masterKey, Bytes("printbook secure prefs: key check"));
+}
+
+SecureBox SecureBox::Ephemeral() {
+    Key key{};
+    NewKey(key);
+    return SecureBox(key);
+}
+
+bool SecureBox::NewKey(Key& key) {
+    return RAND_bytes(key.data(), int(key.size())) == 1;
+}
+
+SecureBox::ReadResult SecureBox::ReadKeyFile(const std::string& path, Key& key, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
-        why = "cannot be opened (" + Errno() + ")";
+        why = errno == ELOOP ? "is a symbolic link" : "cannot be opened (" + Errno() + ")";
         return ReadResult::Unusable;
     }
     struct stat st {};
@@ -80,13 +94,8 @@ ReadResult ReadKey(const std::string& path, std::array<uint8_t, SecureBox::kKeyB
     return result;
 }
 
-// Writes a new key so that the file appears whole or not at all: a private temporary, then link().
-bool CreateKey(const std::string& path, std::array<uint8_t, SecureBox::kKeyBytes>& key, std::string& why) {
-    if (RAND_bytes(key.data(), int(key.size())) != 1) {
-        why = "no random bytes";
-        return false;
-    }
-    std::string tmp = path + ".tmp." + std::to_string(::getpid());
+bool SecureBox::WriteKeyFile(const std::string& path, const Key& key, bool replace, std::string& why) {
+    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     ::unlink(tmp.c_str());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -100,55 +109,16 @@ bool CreateKey(const std::string& path, std::array<uint8_t, SecureBox::kKeyBytes
         ::unlink(tmp.c_str());
         return false;
     }
-    int rc = ::link(tmp.c_str(), path.c_str());
-    int linkErr = errno;
-    ::unlink(tmp.c_str());
+    int rc = replace ? ::rename(tmp.c_str(), path.c_str()) : ::link(tmp.c_str(), path.c_str());
+    int err = errno;
+    if (!replace || rc != 0) ::unlink(tmp.c_str());
     if (rc != 0) {
-        errno = linkErr;
-        why = linkErr == EEXIST ? "exists" : "cannot link " + path + " (" + Errno() + ")";
+        errno = err;
+        why = err == EEXIST ? "exists" : "cannot name " + path + " (" + Errno() + ")";
         return false;
     }
     FsyncDir(DirOf(path));
     return true;
-}
-
-}  // namespace
-
-SecureBox::SecureBox(const std::array<uint8_t, kKeyBytes>& masterKey, KeySource source) : source(source) {
-    valueKey = HmacSha256(masterKey, Bytes("printbook secure prefs: values"));
-    nameKey = HmacSha256(masterKey, Bytes("printbook secure prefs: key names"));
-}
-
-SecureBox SecureBox::Ephemeral() {
-    std::array<uint8_t, kKeyBytes> key{};
-    RAND_bytes(key.data(), int(key.size()));
-    return SecureBox(key, KeySource::Ephemeral);
-}
-
-SecureBox SecureBox::FromKeyFile(const std::string& keyPath) {
-    std::array<uint8_t, kKeyBytes> key{};
-    std::string why;
-    ReadResult read = ReadKey(keyPath, key, why);
-    if (read == ReadResult::Ok) return SecureBox(key, KeySource::Loaded);
-
-    KeySource source = KeySource::Created;
-    if (read == ReadResult::Unusable) {
-        std::string aside = keyPath + ".unusable-" + std::to_string(std::time(nullptr));
-        if (::rename(keyPath.c_str(), aside.c_str()) != 0) {
-            Log::Error("prefs: secure key file " + why + " and cannot be moved aside (" + Errno() +
-                       "); secure values of this run will not be kept");
-            return Ephemeral();
-        }
-        Log::Error("prefs: secure key file " + why + "; moved it to " + aside +
-                   " and made a new key: earlier secure values can no longer be read");
-        source = KeySource::Replaced;
-    }
-    if (CreateKey(keyPath, key, why)) return SecureBox(key, source);
-    if (why == "exists" && ReadKey(keyPath, key, why) == ReadResult::Ok)  // another process made it first
-        return SecureBox(key, KeySource::Loaded);
-    Log::Error("prefs: cannot create the secure key file: " + why +
-               "; secure values of this run will not be kept");
-    return Ephemeral();
 }
 
 std::array<uint8_t, SecureBox::kIdBytes> SecureBox::LookupId(std::string_view keyName) const {

@@ -18,6 +18,8 @@ struct StorageOptions {
     // Refresh the good copy in the background after a clean open, and at Close.
     bool goodCopyAtOpen = true;
     bool goodCopyAtClose = true;
+    // How long opening waits for a database that another program holds locked.
+    double busyWaitSeconds = 2.0;
 };
 
 // Typed values under text keys.
@@ -42,7 +44,7 @@ private:
 };
 
 // Values the user cannot read or change unnoticed: key names and values are encrypted and
-// authenticated. A value that fails authentication reads as absent (logged).
+// authenticated. A value that fails authentication reads as absent (logged once per key and run).
 class SecureStore {
 public:
     int GetInt(std::string_view key, int defaultValue = 0);
@@ -72,12 +74,14 @@ public:
         Created,       // a new, empty database
         Restored,      // the database was damaged or missing; the last good copy replaced it
         StartedEmpty,  // the database was damaged and there was no usable good copy
-        InMemory,      // nothing on disk (asked for, or the directory could not be used)
+        InMemory,      // nothing on disk (asked for, or the directory or database could not be used)
+        ReadOnly,      // the stored values are read, but the folder or file cannot be written
     };
 
     // Opens the storage in dir (created if needed). Never fails: damage is repaired as far as it
-    // can be, and when the directory cannot be used the storage lives in memory. One log line
-    // reports anything unusual.
+    // can be (only real damage moves a file aside, never a lock or a permission), a database that
+    // cannot be written is read only, and when nothing can be used the storage lives in memory.
+    // One log line reports anything unusual.
     static std::unique_ptr<Storage> Create(const std::string& dir, const StorageOptions& options = {});
     static std::unique_ptr<Storage> CreateInMemory();
     ~Storage();
@@ -88,6 +92,9 @@ public:
     SecureStore& Secure() { return secure; }
     Outcome GetOutcome() const;
     const std::string& Directory() const;
+    // Why this run's progress (or its secure part) is not being saved; empty when it is. The app
+    // tells the player once.
+    const std::string& NotSavingReason() const;
 
     // Takes a good copy now, on the calling thread; false when the database did not pass the check.
     bool RefreshGoodCopy();
@@ -98,6 +105,7 @@ public:
     static constexpr const char* kDatabaseFile = "prefs.db";
     static constexpr const char* kGoodCopyFile = "prefs.good.db";
     static constexpr const char* kKeyFile = "secure.key";
+    static constexpr const char* kKeyCopyFile = "prefs.good.key";  // the key's copy, beside the good copy
 
     // The process-wide storage behind Prefs and SecurePrefs. The app opens it once at start.
     static Outcome Open(const std::string& dataDir, const StorageOptions& options = {});

@@ -1,6 +1,8 @@
 #include "platform/remote/RemoteSettings.h"
 
-#include <charconv>
+#include <limits>
+
+#include <nlohmann/json.hpp>
 
 namespace pb {
 
@@ -10,30 +12,41 @@ RemoteSettings& RemoteSettings::Get() {
 }
 
 namespace {
-// The whole text as a number, or the fallback.
-template <class T>
-T Parse(const std::map<std::string, std::string>& values, const std::string& key, T fallback) {
+nlohmann::json Value(const std::map<std::string, std::string>& values, const std::string& key) {
     auto it = values.find(key);
-    if (it == values.end()) return fallback;
-    const std::string& text = it->second;
-    T v{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return ec == std::errc() && end == text.data() + text.size() ? v : fallback;
+    if (it == values.end()) return nullptr;
+    return nlohmann::json::parse(it->second, nullptr, false);
 }
 }  // namespace
 
 int RemoteSettings::GetInt(const std::string& key, int fallback) const {
-    return Parse(values, key, fallback);
+    nlohmann::json v = Value(values, key);
+    if (v.is_number_unsigned()) {
+        auto u = v.get<uint64_t>();
+        return u <= uint64_t(std::numeric_limits<int>::max()) ? int(u) : fallback;
+    }
+    if (!v.is_number_integer()) return fallback;
+    auto i = v.get<int64_t>();
+    return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max() ? int(i) : fallback;
 }
 
 float RemoteSettings::GetFloat(const std::string& key, float fallback) const {
-    return Parse(values, key, fallback);
+    nlohmann::json v = Value(values, key);
+    return v.is_number() ? v.get<float>() : fallback;
 }
 
 void RemoteSettings::Complete(std::map<std::string, std::string> newValues, bool fromServer, int response) {
     bool changed = newValues != values;
     values = std::move(newValues);
     onCompleted.Emit(fromServer, changed, response);
+}
+
+bool RemoteSettings::ParseObject(const std::string& json, std::map<std::string, std::string>& out) {
+    auto j = nlohmann::json::parse(json, nullptr, false);
+    if (!j.is_object()) return false;
+    out.clear();
+    for (auto& [k, v] : j.items()) out[k] = v.dump();
+    return true;
 }
 
 }  // namespace pb

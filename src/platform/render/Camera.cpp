@@ -32,6 +32,13 @@ float Camera::Aspect() const {
     return float(Screen::Width()) / float(Screen::Height());
 }
 
+float Camera::EffectiveFieldOfView() const {
+    float aspect = Aspect();
+    if (fitAspect <= 0 || aspect >= fitAspect) return fieldOfView;
+    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f) * fitAspect / aspect;
+    return glm::degrees(2 * std::atan(tanHalf));
+}
+
 glm::mat4 Camera::ViewMatrix() const {
     // Position and rotation only: the camera's scale does not distort the view.
     glm::mat4 world =
@@ -40,7 +47,7 @@ glm::mat4 Camera::ViewMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), Aspect(), nearClipPlane, farClipPlane);
+    return glm::perspectiveLH_NO(glm::radians(EffectiveFieldOfView()), Aspect(), nearClipPlane, farClipPlane);
 }
 
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
@@ -53,7 +60,7 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
-    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    float tanHalf = std::tan(glm::radians(EffectiveFieldOfView()) * 0.5f);
     glm::vec2 ndc(screen.x / float(Screen::Width()) * 2 - 1, screen.y / float(Screen::Height()) * 2 - 1);
     glm::vec3 local(ndc.x * tanHalf * Aspect() * screen.z, ndc.y * tanHalf * screen.z, screen.z);
     return transform()->Position() + transform()->Rotation() * local;

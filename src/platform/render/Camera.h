@@ -16,6 +16,9 @@ struct Ray {
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
+    // The narrowest screen shape (width / height) the view is framed for; 0: none. On narrower
+    // screens the vertical angle widens so the horizontal one stays what it is at that shape.
+    float fitAspect = 0;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     Color backgroundColor = Color::Hex(0x314D79);
@@ -28,6 +31,8 @@ public:
     static const std::vector<Camera*>& AllCameras();
 
     float Aspect() const;
+    // The vertical angle the projection uses: fieldOfView, widened on screens narrower than fitAspect.
+    float EffectiveFieldOfView() const;
     glm::mat4 ViewMatrix() const;
     glm::mat4 ProjectionMatrix() const;
     // z of the result: distance in front of the camera along its view.

@@ -539,6 +539,12 @@ void GlBackend::Impl::DrawItem(const pb::DrawItem& d, const glm::mat4& viewProj,
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureName(d.texture.get()));
 
+    if (!ui) {
+        if (d.onTop)
+            glDisable(GL_DEPTH_TEST);
+        else
+            glEnable(GL_DEPTH_TEST);
+    }
     if (d.transparent || ui) {
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);

@@ -3,8 +3,11 @@
 #include <spng.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
+#include "platform/codec/Png.h"
 #include "platform/engine/Log.h"
 
 namespace pb {
@@ -36,6 +39,19 @@ bool WritePngFile(const std::string& path, const Texture2D& image) {
     if (f) ok = std::fclose(f) == 0 && ok;
     if (!ok) Log::Error("png: cannot write " + path);
     return ok;
+}
+
+TexturePtr ReadPngFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Png::Image image;
+    std::string error;
+    if (!Png::Decode(bytes, image, &error)) {
+        Log::Error("cannot decode " + path + ": " + error);
+        return nullptr;
+    }
+    return Texture2D::FromPixels(image.width, image.height, std::move(image.rgba));
 }
 
 }  // namespace pb

@@ -31,6 +31,7 @@ struct DrawItem {
     bool doubleSided = false;
     bool mirrored = false;  // negative determinant: faces wind the other way
     int sortingOrder = 0;
+    bool onTop = false;        // drawn last, without the depth test
     float depth = 0;           // distance along the camera's view (3D)
     glm::vec2 rectSize{0};     // UI: the rectangle in canvas units, for rounded corners
     float cornerRadius = 0;    // UI: canvas units
@@ -73,7 +74,7 @@ struct CameraPass {
     glm::mat4 projection{1};
     Color background;
     CameraClear clear = CameraClear::SolidColor;
-    std::vector<DrawItem> items;  // opaque first, then transparent back to front
+    std::vector<DrawItem> items;  // opaque first, then transparent back to front, then on-top ones
 };
 
 struct RenderFrame {

@@ -90,6 +90,7 @@ void RenderSystem::Build(RenderFrame& out) {
             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
             return a.depth > b.depth;
         });
+        std::stable_partition(pass.items.begin(), pass.items.end(), [](const DrawItem& d) { return !d.onTop; });
         out.passes.push_back(std::move(pass));
     }
     if (overlay) overlay(out);

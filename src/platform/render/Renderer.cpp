@@ -38,6 +38,7 @@ DrawItem Renderer::BaseItem(DrawKind kind) const {
     item.kind = kind;
     item.source = this;
     item.sortingOrder = sortingOrder;
+    item.onTop = drawOnTop;
     return item;
 }
 

@@ -34,6 +34,9 @@ public:
 
     // Transparent things with a higher order draw later (on top).
     int sortingOrder = 0;
+    // Drawn after everything else its camera sees, through whatever stands in front: feedback
+    // that scenery must never cut.
+    bool drawOnTop = false;
 
     // Adds this renderer's draw items for one camera.
     virtual void Collect(std::vector<DrawItem>& out, RenderFrame& frame, const ViewInfo& view) = 0;

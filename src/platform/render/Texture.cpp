@@ -52,6 +52,12 @@ void Texture2D::SetPixels(const uint8_t* rgba) {
     MarkAllChanged();
 }
 
+void Texture2D::SwapPixels(std::vector<uint8_t>& rgba) {
+    assert(rgba.size() == pixels.size());
+    pixels.swap(rgba);
+    MarkAllChanged();
+}
+
 void Texture2D::MarkChanged(TexRect r) {
     // Clip to the texture, then grow the mark to the union.
     int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);

@@ -45,6 +45,9 @@ public:
     void Fill(Color32 c);                    // marks everything changed
     // Replaces every pixel; the data must hold Width() * Height() * 4 bytes.
     void SetPixels(const uint8_t* rgba);
+    // Exchanges the pixel buffer with one of the same size (no copy): frame producers hand
+    // over finished frames this way and get the old buffer back to fill.
+    void SwapPixels(std::vector<uint8_t>& rgba);
 
     // Changed-rectangle bookkeeping for uploads.
     void MarkChanged(TexRect r);

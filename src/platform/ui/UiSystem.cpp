@@ -137,6 +137,13 @@ void UiSystem::PointerUp(int finger, glm::vec2 screen) {
     if (ButtonFor(Raycast(screen)) == b && b->CanClick()) b->onClick.Emit();
 }
 
+void UiSystem::CancelPointer(int finger) {
+    auto it = pressed.find(finger);
+    if (it == pressed.end()) return;
+    if (Button* b = it->second.Get()) --b->pressCount;
+    pressed.erase(it);
+}
+
 void UiSystem::Reset() {
     for (auto& [finger, ref] : pressed)
         if (Button* b = ref.Get()) b->pressCount = 0;

@@ -36,6 +36,8 @@ public:
     // Touches, as the input system delivers them.
     void PointerDown(int finger, glm::vec2 screen);
     void PointerUp(int finger, glm::vec2 screen);
+    // The finger's press ends without a click (it turned into a drag).
+    void CancelPointer(int finger);
     void Reset();
 
     void BuildOverlay(RenderFrame& frame);

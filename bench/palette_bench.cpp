@@ -82,7 +82,8 @@ void BM_PaletteLaunch(benchmark::State& state) {
         double b = 0;
         worst = std::max(worst, Launch(&b));
         build = std::max(build, b);
-        if (Pallete::instance->colorList.size() < size_t(state.range(0))) state.SkipWithError("colors missing");
+        if (Pallete::instance->colorList.size() < size_t(state.range(0)))
+            state.SkipWithError("colors missing");
     }
     state.counters["max_ms"] = worst;
     state.counters["build_max_ms"] = build;
@@ -123,10 +124,16 @@ void BM_PaletteScrollFrame(benchmark::State& state) {
         engine.Step(1.0 / 60.0);
         worst = std::max(worst, Ms(Clock::now() - start));
     }
-    if (state.range(0) > 0 && scroll->Offset() == 0 && step > 10) state.SkipWithError("the row did not scroll");
+    if (state.range(0) > 0 && scroll->Offset() == 0 && step > 10)
+        state.SkipWithError("the row did not scroll");
     state.counters["max_ms"] = worst;
     Finish();
 }
-BENCHMARK(BM_PaletteScrollFrame)->Args({0, 0})->Args({200, 0})->Args({0, 1})->Args({200, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteScrollFrame)
+    ->Args({0, 0})
+    ->Args({200, 0})
+    ->Args({0, 1})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -112,10 +112,9 @@ TEST_F(HouseAdsTest, AFailingInventoryAnswersAboutOnceASecondEvenWhenReloadedAtO
         // The ad manager's policy: load again at once on every failure.
         auto again = sdk.OnRewardedAdLoadFailedEvent.Connect([&](std::string unit, int) { sdk.LoadRewardedAd(unit); });
         sdk.LoadRewardedAd(kUnit);
-        for (int i = 0; i < 5 * 60; ++i) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        // Five seconds of frames, each waiting for a clip's preparation to settle as real time would.
+        int frames = 0;
+        FramesUntil([&] { return ++frames > 5 * 60; }, 5 * 60 + 1);
         int failures = rec.Count(c.failure);
         EXPECT_GE(failures, 4);
         EXPECT_LE(failures, 6);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -149,7 +150,7 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
             else if (n == kOpened)
                 opened = true;
             else
-                reported = n;
+                reported = std::max(reported, n);  // a resumed round repeats lower counts
             return true;
         };
         if (rng() % 3 == 0) {

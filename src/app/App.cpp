@@ -188,6 +188,14 @@ bool App::SaveScreenshot() {
     return true;
 }
 
+void App::LogFirstFrame() const {
+    // Start-up cost as a player feels it, for the benchmarks that launch the game.
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    char line[64];
+    std::snprintf(line, sizeof line, "first frame after %.0f ms", ms);
+    pb::Log::Info(line);
+}
+
 int App::RunHeadless() {
     pb::Engine& engine = pb::Engine::Get();
     engine.Scenes().SetWaitForLoads(true);
@@ -197,6 +205,7 @@ int App::RunHeadless() {
     for (int i = 0; i < frames && !engine.QuitRequested(); ++i) {
         if (QuitSignalled()) break;
         engine.Step(1.0 / 60.0);
+        if (i == 0) LogFirstFrame();
     }
     return options.screenshot.empty() || SaveScreenshot() ? 0 : 1;
 }
@@ -221,7 +230,7 @@ int App::RunWindow() {
         double delta = std::chrono::duration<double>(now - last).count();
         last = now;
         engine.Step(delta);
-        ++frame;
+        if (frame++ == 0) LogFirstFrame();
         if (!vsync) {
             // No vertical sync: sleep out the rest of the frame.
             auto budget = std::chrono::duration<double>(1.0 / std::max(1, pb::Time::TargetFrameRate()));
@@ -289,6 +298,7 @@ int App::ExportGallery() {
 }
 
 int App::Run(const AppOptions& o) {
+    started = std::chrono::steady_clock::now();
     options = o;
     pb::Log::SetVerbose(options.verbose);
     std::string error;

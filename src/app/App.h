@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,6 +62,7 @@ private:
     bool OpenOutput();
     int RunHeadless();
     int ExportGallery();
+    void LogFirstFrame() const;
     int RunWindow();
     bool SaveScreenshot();
 
@@ -72,6 +74,7 @@ private:
     std::string sceneAfterSplash;
     std::unique_ptr<pb::EventPump> pump;
     bool vsync = false;
+    std::chrono::steady_clock::time_point started;
 };
 
 // Registers every scene of the program with the app (src/app/Scenes.cpp).

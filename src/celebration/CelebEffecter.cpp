@@ -89,8 +89,8 @@ void CelebEffecter::StorePicture(ReflectPrinter* pic) {
     if (stored)
         PageKeeper::PictureStored();  // the finished page no longer needs its in-progress copy
     else
-        pb::Log::Error("celebration: the picture of stage " + std::to_string(stage) +
-                       " was not stored; the earlier one stays");
+        pb::Log::Error("celebration: the picture of stage " + std::to_string(stage + 1) + " (\"" +
+                       BexoUtil::CustomTextureKey(stage) + "\") was not stored; the earlier one stays");
 }
 
 void CelebEffecter::OnCelebStart() {

@@ -50,6 +50,12 @@ void DisplayFrame::SetTexture(const pb::TexturePtr& inputTex) {
     }
 }
 
+void DisplayFrame::DropPicture() {
+    picture.reset();
+    if (matL) matL->mainTexture.reset();
+    if (matR) matR->mainTexture.reset();
+}
+
 void DisplayFrame::SetTransform(int thisIdx) {
     int d = OffsetFromView(thisIdx);
     thisTrans->SetLocalScale(kSide);
@@ -65,21 +71,33 @@ void DisplayFrame::SetTransform(int thisIdx) {
     }
 }
 
+bool DisplayFrame::RestsParked() const {
+    glm::vec3 p = thisTrans->Position();
+    return (p == kParkedLeft || p == kParkedRight) && !moveTween.IsActive();
+}
+
+void DisplayFrame::MoveTo(glm::vec3 slot, float tweenTime) {
+    // A frame already resting in the slot would not move: with hundreds of frames parked on the
+    // right, a browse step makes no tween for each of them.
+    if (!moveTween.IsActive() && thisTrans->Position() == slot) return;
+    moveTween = Tweens::Move(thisTrans, slot, tweenTime);
+}
+
 void DisplayFrame::MoveTween(int thisIdx, float tweenTime) {
     int d = OffsetFromView(thisIdx);
     if (d == 1) {
-        Tweens::Move(thisTrans, kRight, tweenTime);
+        MoveTo(kRight, tweenTime);
         Tweens::Scale(thisTrans, kSide, tweenTime);
     } else if (d >= 2) {
-        Tweens::Move(thisTrans, kParkedRight, tweenTime);
+        MoveTo(kParkedRight, tweenTime);
     } else if (d == 0) {
-        Tweens::Move(thisTrans, kCentre, tweenTime);
+        MoveTo(kCentre, tweenTime);
         Tweens::Scale(thisTrans, glm::vec3(1), tweenTime);
     } else if (d == -1) {
-        Tweens::Move(thisTrans, kLeft, tweenTime);
+        MoveTo(kLeft, tweenTime);
         Tweens::Scale(thisTrans, kSide, tweenTime);
     } else if (d == -2) {
-        Tweens::Move(thisTrans, kParkedLeft, tweenTime);
+        MoveTo(kParkedLeft, tweenTime);
     }
 }
 

@@ -20,18 +20,26 @@ class DisplayFrame : public pb::Component {
     void ShakeTween();
 
     bool IsFlip() const { return isFlip; }
+    // A frame keeps its picture once it had one; the pixels may be dropped while it is parked far
+    // from the view, and are then given back by SetTexture before it comes near again.
+    bool HasPicture() const { return isFlip; }
     const pb::TexturePtr& Picture() const { return picture; }
+    void DropPicture();
+    // Standing still in a parked slot: nothing of it is on screen.
+    bool RestsParked() const;
 
   protected:
     void Awake() override;
 
   private:
+    void MoveTo(glm::vec3 slot, float tweenTime);
     // The half's own picture material, made once: later pictures only change its texture.
     void ShowOn(pb::MeshRenderer* half, pb::MaterialPtr& instance, const pb::TexturePtr& tex);
 
     pb::Transform* thisTrans = nullptr;
     bool isFlip = false;
     pb::Sequence shakeSeq;
+    pb::Tween moveTween;  // the last move to a slot
     pb::MaterialPtr matL, matR;
     pb::TexturePtr picture;
 };

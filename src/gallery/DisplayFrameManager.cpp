@@ -1,5 +1,6 @@
 #include "gallery/DisplayFrameManager.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "celebration/CelebEffecter.h"
@@ -37,6 +38,9 @@ void DisplayFrameManager::Start() {
 }
 
 void DisplayFrameManager::Update() {
+    int view = Stage().curStageNum;
+    pictures.Update(displayFrameList, view);
+    ParkFarFrames(view);
     if (!pb::Input::GetKeyDown(pb::KeyCode::D)) return;
     if (!developerReset) {
         pb::Log::Info("developer reset ignored: the developer switch is off");
@@ -55,14 +59,20 @@ DisplayFrame* DisplayFrameManager::SpawnFrame(int idx) {
 }
 
 void DisplayFrameManager::DisplayFrameTextureAtStart() {
-    const auto& pictures = Stage().customTextureList;
-    int n = int(pictures.size());
+    const auto& stored = Stage().customTextureList;
+    int n = int(stored.size());
+    // Pictures not decoded at launch (far from the view) come when their frames come near.
+    std::vector<bool> later(size_t(n), false);
     for (int k = 0; k < n; ++k) {
         DisplayFrame* frame = SpawnFrame(k);
-        frame->SetTexture(pictures[size_t(k)]);
+        if (stored[size_t(k)])
+            frame->SetTexture(stored[size_t(k)]);
+        else
+            later[size_t(k)] = true;
         frame->SetTransform(k);
         displayFrameList.push_back(frame);
     }
+    pictures.Track(std::move(later));
     DisplayFrame* newest = SpawnFrame(n);
     newest->SetTransform(n);
     displayFrameList.push_back(newest);
@@ -89,6 +99,26 @@ DisplayFrame* DisplayFrameManager::FrameOnView() const {
     int s = StageManager::instance ? StageManager::instance->curStageNum : -1;
     if (s < 0 || size_t(s) >= displayFrameList.size()) return nullptr;
     return displayFrameList[size_t(s)];
+}
+
+void DisplayFrameManager::ParkFarFrames(int view) {
+    // Frames more than kActiveSlots from the view rest off screen: they are not drawn at all. The view
+    // moves one slot a frame at most, so a frame is back before it can come into sight.
+    constexpr int kActiveSlots = 3;
+    for (size_t i = 0; i < displayFrameList.size(); ++i) {
+        DisplayFrame* frame = displayFrameList[i];
+        pb::GameObject* o = frame->gameObject();
+        bool near = std::abs(int(i) - view) <= kActiveSlots;
+        if (near && !o->ActiveSelf())
+            o->SetActive(true);
+        else if (!near && o->ActiveSelf() && frame->RestsParked())
+            o->SetActive(false);
+    }
+}
+
+bool DisplayFrameManager::HasPicture(int idx) const {
+    if (idx < 0 || size_t(idx) >= displayFrameList.size()) return false;
+    return displayFrameList[size_t(idx)]->HasPicture() || pictures.Unloaded(idx);
 }
 
 void DisplayFrameManager::SortTween(float tweenTime) {
@@ -129,8 +159,7 @@ void DisplayFrameManager::BtnPrintCondition() {
         btnList[1]->gameObject()->SetActive(false);
     // Nothing to export from a frame that has no picture yet.
     if (printBtn) {
-        DisplayFrame* onView = FrameOnView();
-        if (!onView || !onView->Picture()) printBtn->gameObject()->SetActive(false);
+        if (!HasPicture(s)) printBtn->gameObject()->SetActive(false);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "gallery/DisplayFrame.h"
+#include "gallery/GalleryPictures.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/pool/Pool.h"
@@ -37,6 +38,9 @@ class DisplayFrameManager : public pb::Component {
 
     // The frame of the stage on view; null before the gallery is built.
     DisplayFrame* FrameOnView() const;
+    const GalleryPictures& Pictures() const { return pictures; }
+    // The frame has a picture, whether its pixels are held now or not.
+    bool HasPicture(int idx) const;
     // The frame that takes the next finished picture (the celebration's current frame).
     DisplayFrame* CurrentFrame() const { return currentFrame.Get(); }
 
@@ -54,6 +58,8 @@ class DisplayFrameManager : public pb::Component {
     pb::Routine NewStageGalleryTween();
     DisplayFrame* SpawnFrame(int idx);
     void SetCurrentFrame(DisplayFrame* frame);
+    void ParkFarFrames(int view);
 
     pb::Ref<DisplayFrame> currentFrame;
+    GalleryPictures pictures;
 };

@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "celebration/CelebEffecter.h"
+#include "gallery/GalleryPictures.h"
 #include "gallery/storage/BexoUtil.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -32,8 +33,9 @@ void StageManager::OnDestroy() {
 }
 
 void StageManager::LoadCustomTexutreAtFirst() {
-    // Stages 0 .. curStageNum - 1 in order, decoded side by side and joined before the first frame.
-    customTextureList = BexoUtil::LoadUserCustomTextures(curStageNum);
+    // Stages 0 .. curStageNum - 1 in order; only those near the stage on view are decoded now (side
+    // by side, joined before the first frame): the gallery decodes the others as they come near.
+    customTextureList = BexoUtil::LoadUserCustomTextures(curStageNum, curStageNum - GalleryPictures::kKeep);
 }
 
 void StageManager::SetNextStageNum() {

@@ -1,5 +1,8 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "game/GameSceneFixture.h"
 #include "gallery/DisplayFrame.h"
@@ -26,6 +29,7 @@ class GallerySceneTest : public GameSceneTest {
             pb::RenderTexture tex(16, 24, {uint8_t(40 * k), 120, 200, 255});
             ASSERT_TRUE(BexoUtil::SaveUserCustomTexture(tex, k));
         }
+        BexoUtil::FlushPictureSaves();
         pb::SecurePrefs::SetInt("UserStageNum", stages);
         pb::SecurePrefs::SetBool("ISSECOND", true);
     }
@@ -39,6 +43,14 @@ class GallerySceneTest : public GameSceneTest {
     bool Shown(const std::string& name) const {
         pb::GameObject* o = Object(name);
         return o && o->ActiveInHierarchy();
+    }
+    // Frames until pred holds, for work done by a worker thread on its own clock (up to 20 s).
+    static bool FramesUntilWorkerDone(const std::function<bool()>& pred) {
+        for (int i = 0; i < 20000 && !pred(); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return pred();
     }
     // Opens the claim panel as the celebration does and lets the no-thanks button come up.
     void OpenClaim(int earn) {

@@ -363,7 +363,8 @@ TEST_F(Celebration, APictureThatCannotBeStoredKeepsTheEarlierOneAndTheClaimPanel
     pb::LogCapture log;
     ASSERT_NO_FATAL_FAILURE(PrintStage());
     Frames(23);
-    EXPECT_TRUE(log.Contains("celebration: the picture of stage 0 was not stored; the earlier one stays"));
+    EXPECT_TRUE(log.Contains(
+        "celebration: the picture of stage 1 (\"custom0\") was not stored; the earlier one stays"));
     EXPECT_EQ(pb::SecurePrefs::GetString("custom0", ""), "earlier");
     EXPECT_NE(Celeb()->Text(), nullptr);  // the celebration goes on
     Frames(FramesFor(2));

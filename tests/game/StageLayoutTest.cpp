@@ -42,8 +42,11 @@ class StageLayout : public pbtest::GameSceneTest {
     static glm::vec2 Screen(glm::vec3 p) { return glm::vec2(pb::Camera::Main()->WorldToScreenPoint(p)); }
     // The screen rectangle of a unit box object (a mesh scaled to size), all eight corners.
     static Rect ScreenBox(const char* name) {
-        pb::Transform* t = pb::GameObject::Find(name)->transform();
         Rect r;
+        pb::GameObject* o = pb::GameObject::Find(name);
+        EXPECT_NE(o, nullptr) << "no " << name << " in the scene";
+        if (!o) return r;
+        pb::Transform* t = o->transform();
         for (int i = 0; i < 8; ++i)
             r.Add(Screen(t->TransformPoint({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f})));
         return r;
@@ -161,7 +164,11 @@ TEST_F(StageLayout, TheNextBookNeverCutsTheTableOrTheEaselOnItsWayUp) {
     Launch();
     ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Book()->IsBrushInHand(); }, 120));
     std::vector<pb::Transform*> scenery;
-    for (const char* name : {"TableTop", "TableFront", "Stand"}) scenery.push_back(pb::GameObject::Find(name)->transform());
+    for (const char* name : {"TableTop", "TableFront", "Stand"}) {
+        pb::GameObject* o = pb::GameObject::Find(name);
+        ASSERT_NE(o, nullptr) << "no " << name << " in the scene";
+        scenery.push_back(o->transform());
+    }
     // From where the print leaves the easel, the whole entrance, frame by frame.
     CameraEffecter::instance->easelTrans->SetLocalPosition({0, -30, CameraEffecter::instance->easelTrans->LocalPosition().z});
     StageManager::instance->OnClickStart();

@@ -148,7 +148,7 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
         }
         ::close(fds[1]);
         ::close(go[0]);
-        // Kill a quarter of the runs while they open (key file, checks, repairs, the background
+        // Kill a third of the runs while they open (key file, checks, repairs, the background
         // copy), at a random moment within the time an open takes; the rest a random moment after a
         // random number of writes, so each kill lands mid-write however fast the machine is.
         int reported = committed;
@@ -165,13 +165,13 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
             else if (n == kOpened)
                 opened = true;
             else
-                reported = n;
+                reported = std::max(reported, n);  // a resumed round repeats lower counts
             return true;
         };
         while (!opening && readReports(20000)) {
         }
         ASSERT_TRUE(opening) << "cycle " << cycle << ": the writer never started";
-        const bool aimAtOpen = cycle >= cycles || rng() % 4 == 0;
+        const bool aimAtOpen = cycle >= cycles || rng() % 3 == 0;
         ASSERT_EQ(::write(go[1], "g", 1), 1);
         auto start = std::chrono::steady_clock::now();
         if (aimAtOpen) {

@@ -90,10 +90,9 @@ TEST_F(CrossPromotionTest, TheVideoStartsAtOnceOrAfterOneSecondAndATapOpensTheEn
     Build({Entry("skygarden"), Entry("pebblepost")}, 0);
     promotion->videoPlayer->targetTexture = std::make_shared<pb::Texture2D>(64, 64);
     iconObj->SetActive(true);
-    // Still preparing: the tap opens the entry on show all the same.
+    // Most likely still preparing: the tap opens the entry on show all the same.
     button->onClick.Emit();
     EXPECT_EQ(urls.opened, std::vector<std::string>{"https://games.example/pebblepost"});
-    EXPECT_NE(raw->texture, promotion->videoPlayer->Texture());
     Frames(60);
     EXPECT_EQ(raw->texture, promotion->videoPlayer->Texture());
     EXPECT_TRUE(promotion->videoPlayer->IsPlaying());

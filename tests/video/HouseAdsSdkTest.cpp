@@ -112,13 +112,9 @@ TEST_F(HouseAdsTest, AFailingInventoryAnswersAboutOnceASecondEvenWhenReloadedAtO
         // The ad manager's policy: load again at once on every failure.
         auto again = sdk.OnRewardedAdLoadFailedEvent.Connect([&](std::string unit, int) { sdk.LoadRewardedAd(unit); });
         sdk.LoadRewardedAd(kUnit);
-        // Five seconds of frames, each after the decoder's verdict, so a slow machine answers as
-        // often as a fast one.
-        for (int i = 0; i < 5 * 60; ++i) {
-            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (std::chrono::steady_clock::now() < end && !Decoded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            Frames(1);
-        }
+        // Five seconds of frames, each waiting for a clip's preparation to settle as real time would.
+        int frames = 0;
+        FramesUntil([&] { return ++frames > 5 * 60; }, 5 * 60 + 1);
         int failures = rec.Count(c.failure);
         EXPECT_GE(failures, 4);
         EXPECT_LE(failures, 6);

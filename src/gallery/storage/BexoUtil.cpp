@@ -130,6 +130,10 @@ void BexoUtil::FlushPictureSaves() {
     PictureSaveQueue::Get().Flush();
 }
 
+bool BexoUtil::IsPictureSavePending(int idx) {
+    return PictureSaveQueue::Get().Pending(idx) != nullptr;
+}
+
 bool BexoUtil::SaveUserCustomTexture(const pb::TexturePtr& _tex, int idx) {
     if (!_tex) {
         pb::Log::Error("BexoUtil: SaveUserCustomTexture without a texture; \"" + CustomTextureKey(idx) +
@@ -151,23 +155,39 @@ pb::TexturePtr PendingPicture(int idx) {
 }  // namespace
 
 pb::TexturePtr BexoUtil::LoadUserCustomTexture(int idx) {
-    if (pb::TexturePtr pending = PendingPicture(idx)) return pending;
+    return DecodeUserCustomTexture(ReadUserCustomTexture(idx));
+}
+
+BexoUtil::StoredPicture BexoUtil::ReadUserCustomTexture(int idx) {
+    StoredPicture stored;
+    stored.idx = idx;
+    if (!(stored.pending = PendingPicture(idx))) stored.text = pb::SecurePrefs::GetString(CustomTextureKey(idx), "");
+    return stored;
+}
+
+pb::TexturePtr BexoUtil::DecodeUserCustomTexture(const StoredPicture& stored) {
+    if (stored.pending) return stored.pending;
     std::string why;
-    pb::TexturePtr texture = DecodePicture(pb::SecurePrefs::GetString(CustomTextureKey(idx), ""), why);
-    return PictureOrBlank(std::move(texture), why, idx);
+    pb::TexturePtr texture = DecodePicture(stored.text, why);
+    return PictureOrBlank(std::move(texture), why, stored.idx);
 }
 
 std::vector<pb::TexturePtr> BexoUtil::LoadUserCustomTextures(int count) {
+    return LoadUserCustomTextures(count, 0);
+}
+
+std::vector<pb::TexturePtr> BexoUtil::LoadUserCustomTextures(int count, int first) {
     count = std::max(count, 0);
+    first = std::clamp(first, 0, count);
     // The store is read on this thread; only the decoding is spread over workers.
     std::vector<std::string> texts(count);
     std::vector<pb::TexturePtr> pending(count);
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < count; ++i)
         if (!(pending[i] = PendingPicture(i))) texts[i] = pb::SecurePrefs::GetString(CustomTextureKey(i), "");
 
     std::vector<pb::TexturePtr> textures(count);
     std::vector<std::string> whys(count);
-    std::atomic<int> next{0};
+    std::atomic<int> next{first};
     auto work = [&] {
         for (int i; (i = next.fetch_add(1)) < count;) {
             textures[i] = DecodePicture(texts[i], whys[i]);
@@ -175,13 +195,13 @@ std::vector<pb::TexturePtr> BexoUtil::LoadUserCustomTextures(int count) {
         }
     };
     int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    threads = std::min(threads, count);
+    threads = std::min(threads, count - first);
     {
         std::vector<std::jthread> workers;
         for (int t = 1; t < threads; ++t) workers.emplace_back(work);
         work();
     }
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < count; ++i)
         textures[i] = pending[i] ? pending[i] : PictureOrBlank(std::move(textures[i]), whys[i], i);
     return textures;
 }

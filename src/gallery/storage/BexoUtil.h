@@ -31,12 +31,24 @@ public:
     static bool SaveUserCustomTextureNow(const pb::Texture2D& _tex, int idx);
     // Waits for every queued picture and stores it.
     static void FlushPictureSaves();
+    static bool IsPictureSavePending(int idx);
     // The picture stored under "custom" + idx as a new texture. A missing or unreadable picture gives
     // a blank 1 x 1 white texture and one log line naming the key.
     static pb::TexturePtr LoadUserCustomTexture(int idx);
     // The pictures of stages 0 to count - 1, decoded on worker threads; same results as calling
     // LoadUserCustomTexture for each index in turn.
     static std::vector<pb::TexturePtr> LoadUserCustomTextures(int count);
+    // The same for stages first to count - 1 only; the entries before first stay null.
+    static std::vector<pb::TexturePtr> LoadUserCustomTextures(int count, int first);
+    // LoadUserCustomTexture in two halves, to decode off the main thread: the read of the store (main
+    // thread), then the decode (any thread).
+    struct StoredPicture {
+        int idx = 0;
+        std::string text;        // the stored text
+        pb::TexturePtr pending;  // or the picture still on its way to the store
+    };
+    static StoredPicture ReadUserCustomTexture(int idx);
+    static pb::TexturePtr DecodeUserCustomTexture(const StoredPicture& stored);
     static std::string CustomTextureKey(int idx) { return "custom" + std::to_string(idx); }
 
     // The page being painted, kept across a restart in the same format as the stored pictures:

@@ -106,11 +106,12 @@ void BuildEasel(pb::Scene& s, CameraEffecter* cam) {
     Transform* t = easel->transform();
     // The table stays: the book waits below the view behind its front and rises from behind
     // its top, never through it; the table lies nearer to the camera than the book's front
-    // (z 0.6). The easel is the low stand behind the book (farther than its back, z 1.2), hidden
-    // by the book when it stands there, so no empty easel shows while the book comes up.
+    // (z 0.6). The easel is the low stand behind the book (farther than its back, z 1.2): no
+    // empty easel shows while the book comes up, and it closes the view down past the table's
+    // back edge, where the gallery's floor would show.
     WorldBox(s, "TableTop", nullptr, {0, -4.17f, -0.25f}, {40, 0.34f, 1.5f}, kWood);
     WorldBox(s, "TableFront", nullptr, {0, -12.3f, -0.9f}, {40, 16, 0.2f}, Shade(kWood, 0.85f));
-    WorldBox(s, "Stand", t, {-0.6f, -3.3f, 1.45f}, {6.5f, 1.3f, 0.35f}, Shade(kWood, 0.9f));
+    WorldBox(s, "Stand", t, {0, -3.6f, 1.45f}, {40, 1.9f, 0.35f}, Shade(kWood, 0.9f));
     cam->easelTrans = t;
 }
 

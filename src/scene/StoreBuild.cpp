@@ -170,8 +170,8 @@ pb::Template AddButtonTemplate(pb::SpritePtr glow) {
 
 Pallete* BuildPalette(pb::Scene& s, InGamePannel* panel, ReflectPrinter* book, const StoreData& d,
                       const Art& art) {
-    GameObject* view = Ui(s, "PalleteView", panel->transform(), {0, kRowY}, {1242, kSwatch + 44});
-    Panel(view, Color::Hex(0xFFF8EC, 0.85f), 0);  // takes the touches between the colors: no paint there
+    GameObject* view = Ui(s, "PalleteView", panel->transform(), {0, kRowY}, {1200, kSwatch + 44});
+    Panel(view, Color::Hex(0xFFF8EC, 0.85f), 76);  // takes the touches between the colors: no paint there
     GameObject* row = Ui(s, "PalleteRow", view->transform(), {0, 0}, {0, kSwatch}, {0, 0.5f});
 
     auto* pallete = view->AddComponent<Pallete>();
@@ -293,7 +293,7 @@ void BuildNotice(pb::Scene& s, Transform* canvas, const StoreData& d, const Art&
     auto* notify = root->AddComponent<PannelNotify>();
     notify->imgCircleLine = ring;
     // The letters side by side, centred right of the ring, each resting at anchored y -14.
-    GameObject* letters = Ui(s, "Letters", bar->transform(), {90, 20}, {700, 140});
+    GameObject* letters = Ui(s, "Letters", bar->transform(), {70, 20}, {700, 140});
     std::vector<std::pair<pb::Text*, float>> made;
     float width = 0;
     const float space = 34;
@@ -304,7 +304,7 @@ void BuildNotice(pb::Scene& s, Transform* canvas, const StoreData& d, const Art&
             continue;
         }
         GameObject* o = Ui(s, ("Letter" + std::to_string(i)).c_str(), letters->transform(), {0, -14}, {90, 130});
-        pb::Text* t = Label(o, std::string(1, c), 104, Color::White());
+        pb::Text* t = Label(o, std::string(1, c), 96, Color::White());
         float w = t->PreferredSize().x;
         made.push_back({t, width + w / 2});
         width += w + 4;

@@ -72,14 +72,18 @@ void PaletteScroll::Update() {
 
 void PaletteScroll::Layout() {
     auto* view = static_cast<pb::RectTransform*>(transform());
-    glm::vec2 parentSize{1242, 0};
-    if (auto* parent = dynamic_cast<pb::RectTransform*>(view->Parent())) {
-        pb::UiPlacement place;
-        if (pb::UiSystem::Get().Placement(parent, place)) parentSize = place.size;
+    if (view->anchorMin.x == view->anchorMax.x) {
+        viewWidth = view->sizeDelta.x;
+    } else {  // stretched: the width follows the parent's
+        glm::vec2 parentSize{1242, 0};
+        if (auto* parent = dynamic_cast<pb::RectTransform*>(view->Parent())) {
+            pb::UiPlacement place;
+            if (pb::UiSystem::Get().Placement(parent, place)) parentSize = place.size;
+        }
+        glm::vec2 min, size;
+        view->ComputeRect(parentSize, {0.5f, 0.5f}, min, size);
+        viewWidth = size.x;
     }
-    glm::vec2 min, size;
-    view->ComputeRect(parentSize, {0.5f, 0.5f}, min, size);
-    viewWidth = size.x;
 
     int n = 0;
     for (pb::Transform* child : content->Children()) {
@@ -96,4 +100,20 @@ void PaletteScroll::Layout() {
     bool grew = laidOut >= 0 && n > laidOut;
     laidOut = n;
     ScrollTo(grew ? MinOffset() : offset);
+    ShowWhole();
+}
+
+void PaletteScroll::ShowWhole() {
+    // Nothing clips the row: an element that does not lie whole inside the viewport is not drawn
+    // and takes no touch, so the row ends cleanly at the tray's edges.
+    const float half = itemWidth / 2, edge = padding / 3;
+    for (pb::Transform* child : content->Children()) {
+        auto* rect = dynamic_cast<pb::RectTransform*>(child);
+        if (!rect || !child->gameObject()->ActiveSelf()) continue;
+        float x = offset + rect->anchoredPosition.x;
+        bool whole = x - half >= edge && x + half <= viewWidth - edge;
+        auto* first = child->gameObject()->GetComponentInChildren<pb::Graphic>(true);
+        if (!first || first->Enabled() == whole) continue;
+        for (pb::Graphic* g : child->gameObject()->GetComponentsInChildren<pb::Graphic>(true)) g->SetEnabled(whole);
+    }
 }

@@ -33,6 +33,7 @@ class PaletteScroll : public pb::Component {
   private:
     bool OnRow(glm::vec2 screen, float* canvasScale = nullptr) const;
     void Drag(const pb::Finger& f, bool lifted);
+    void ShowWhole();
 
     float offset = 0, rowWidth = 0, viewWidth = 0;
     int laidOut = -1;  // active elements at the last layout; -1 before the first

@@ -1,9 +1,11 @@
 // A callback that throws ends only itself: what it did before the throw stays, the log names it
 // once, and the rest of the scene plays on.
+#include <chrono>
 #include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -272,6 +274,32 @@ TEST_F(CallbackFailure, EveryKindOfCallbackFailsAloneWhileTheSceneGoesOn) {
         EXPECT_GE(n.next, 1);
         EXPECT_EQ(log.Lines(), Strings({c.line}));
     }
+}
+
+TEST_F(CallbackFailure, AFailingSceneLoaderOrBuilderStillOpensTheScene) {
+    pb::LogCapture log;
+    auto& scenes = pb::Engine::Get().Scenes();
+    scenes.Register({"broken", []() -> std::shared_ptr<void> { throw std::runtime_error("no assets"); },
+                     [](pb::Scene& s, std::shared_ptr<void> assets) {
+                         EXPECT_EQ(assets, nullptr);
+                         s.CreateObject("made");
+                         Boom();
+                     }});
+    // In the background the loading thread must not take the process down; the load fails.
+    auto op = scenes.LoadSceneAsync("broken");
+    for (int i = 0; i < 2000 && !op->IsDone(); ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the loading thread's turn
+    }
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_TRUE(op->Failed());
+    log.Clear();
+    // At once: the builder's failure leaves the objects made before it, and the scene opens.
+    pb::Scene* s = scenes.LoadScene("broken");
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(s->FindObject("made"), nullptr);
+    // The loader failing again is the same callback failing again: not logged a second time.
+    EXPECT_EQ(log.Lines(), Strings({"exception in build of scene broken: boom"}));
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ BENCHMARK(BM_VideoFrameOnTheMainThread)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Iterations(240)  // eight seconds of clip; each waits for its frame's decode, untimed
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -22,18 +22,24 @@ void Mesh::OrientToNormals() {
     MarkChanged();
 }
 
+void Mesh::UpdateBounds() const {
+    if (boundsVersion == version) return;
+    boundsMin = boundsMax = vertices.empty() ? glm::vec3(0) : vertices[0].position;
+    for (const Vertex& v : vertices) {
+        boundsMin = glm::min(boundsMin, v.position);
+        boundsMax = glm::max(boundsMax, v.position);
+    }
+    boundsVersion = version;
+}
+
 glm::vec3 Mesh::BoundsMin() const {
-    glm::vec3 m(0);
-    for (size_t i = 0; i < vertices.size(); ++i)
-        m = i ? glm::min(m, vertices[i].position) : vertices[i].position;
-    return m;
+    UpdateBounds();
+    return boundsMin;
 }
 
 glm::vec3 Mesh::BoundsMax() const {
-    glm::vec3 m(0);
-    for (size_t i = 0; i < vertices.size(); ++i)
-        m = i ? glm::max(m, vertices[i].position) : vertices[i].position;
-    return m;
+    UpdateBounds();
+    return boundsMax;
 }
 
 namespace {

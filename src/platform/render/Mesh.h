@@ -32,6 +32,7 @@ public:
     uint32_t Version() const { return version; }
     // Corrects each triangle's winding to face away from its vertices' normals' side.
     void OrientToNormals();
+    // Kept from the last call until MarkChanged(): the renderer asks every frame.
     glm::vec3 BoundsMin() const;
     glm::vec3 BoundsMax() const;
 
@@ -55,7 +56,11 @@ public:
     static inline void (*gpuRelease)(Mesh*) = nullptr;
 
 private:
+    void UpdateBounds() const;
+
     uint32_t version = 1;
+    mutable uint32_t boundsVersion = 0;
+    mutable glm::vec3 boundsMin{0}, boundsMax{0};
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "painting/BrushEffecter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/paint/PaintableSurface.h"
@@ -75,7 +76,7 @@ void Dress(pb::GameObject* o, const GameAssets& a) {
 }
 
 // A child patch placed by world position, lying in the world's x-y plane (or rotated from it).
-void WorldShadow(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec3 world, glm::vec3 euler,
+pb::Transform* WorldShadow(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec3 world, glm::vec3 euler,
                  glm::vec2 size, float alpha) {
     pb::SpriteRenderer* r = look::AddContactShadow(s, name, parent, {0, 0, 0}, {0, 0, 0}, size, alpha);
     pb::Transform* t = r->transform();
@@ -83,6 +84,7 @@ void WorldShadow(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec
     t->SetEulerAngles(euler);
     glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1);
     t->SetLocalScale(glm::vec3(size, 1) / glm::abs(ps));
+    return t;
 }
 
 // Soft shadows where things rest or hover close: each brush on the page, the tray on the page,
@@ -93,12 +95,24 @@ void AddContactShadows(pb::Scene& s) {
     for (const char* name : {"Brush0", "Brush1"}) {
         pb::GameObject* brush = s.FindObject(name);
         if (!brush) continue;
+        // On the brush's effect object: shown while the brush is in hand, never in the rack,
+        // where the page is not behind it.
+        pb::Transform* effect = nullptr;
+        for (pb::Transform* c : brush->transform()->Children())
+            if (c->gameObject()->name == "Effect") effect = c;
+        if (!effect) continue;
         glm::vec3 tip = brush->transform()->Position();
         // The handle leans up and to the right; the lamp throws its shadow a little lower.
-        WorldShadow(s, "ContactShadow", brush->transform(), {tip.x + 0.58f, tip.y + 1.2f, pageZ - 0.01f},
-                    {0, 0, -14}, {0.42f, 2.7f}, 0.28f);
-        WorldShadow(s, "TipShadow", brush->transform(), {tip.x + 0.12f, tip.y - 0.1f, pageZ - 0.011f},
-                    {0, 0, 0}, {0.7f, 0.7f}, 0.3f);
+        pb::Transform* streak = WorldShadow(s, "ContactShadow", effect, {tip.x + 0.58f, tip.y + 1.2f, pageZ - 0.01f},
+                                            {0, 0, -14}, {0.42f, 2.7f}, 0.28f);
+        pb::Transform* dot = WorldShadow(s, "TipShadow", effect, {tip.x + 0.12f, tip.y - 0.1f, pageZ - 0.011f},
+                                         {0, 0, 0}, {0.7f, 0.7f}, 0.3f);
+        // The effect is scaled by its radius once in use: undo that here.
+        if (auto* effecter = effect->gameObject()->GetComponent<BrushEffecter>(); effecter && effecter->brushRad > 0)
+            for (pb::Transform* t : {streak, dot}) {
+                t->SetLocalPosition(t->LocalPosition() / effecter->brushRad);
+                t->SetLocalScale(t->LocalScale() / effecter->brushRad);
+            }
     }
     if (pb::GameObject* tray = s.FindObject("Tray")) {
         glm::vec3 c = tray->transform()->Position();

@@ -10,7 +10,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # size:tag:frame of the claim shot (after the no-thanks button came up, before the player takes it)
-for s in "1080x1920:916:732" "1440x2960:1440:720"; do
+for s in "1080x1920:916:820" "1440x2960:1440:820"; do
   IFS=: read -r size tag claim <<<"$s"
   rm -rf "$tmp/data"
   # Three stages played; the third one's claim panel, after the no-thanks button came up.

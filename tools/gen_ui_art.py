@@ -12,8 +12,8 @@ Usage: gen_ui_art.py [--out DIR]
 import argparse
 import math
 import os
-import struct
-import zlib
+
+from gen_pages import write_png
 
 # ---------------------------------------------------------------- shapes (pixel units, y down)
 
@@ -131,22 +131,6 @@ class Icon:
                 continue
             out += bytes(min(255, int(round(c / a * 255))) for c in p[:3]) + bytes([min(255, int(round(a * 255)))])
         return bytes(out)
-
-
-def write_png(path, icon):
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    rgba = icon.rgba()
-    stride = icon.w * 4
-    raw = b"".join(b"\0" + rgba[y * stride:(y + 1) * stride] for y in range(icon.h))
-    data = (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", icon.w, icon.h, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def hexc(v):
@@ -285,7 +269,8 @@ def main():
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     for name, make in ICONS.items():
-        write_png(os.path.join(args.out, name + ".png"), make())
+        icon = make()
+        write_png(os.path.join(args.out, name + ".png"), icon.w, icon.h, icon.rgba())
         print("wrote", name + ".png")
 
 

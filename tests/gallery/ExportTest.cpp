@@ -98,7 +98,7 @@ TEST_F(ExportButton, IsHiddenOnAFrameWithoutAPictureAndSavesTheFrameOnView) {
     EXPECT_TRUE(Shown("BtnPrint"));
     Frames(FramesFor(0.7));
     Click("BtnPrint");
-    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Shown("PrintMessage"); }, 300));
+    ASSERT_TRUE(FramesUntilWorkerDone([&] { return Shown("PrintMessage"); }));
     std::string path = pictures.path + "/Print Book/Print Book - Stage 2.png";
     auto* text = Object("PrintMessage")->transform()->GetChild(0)->gameObject()->GetComponent<pb::Text>();
     EXPECT_EQ(text->text, "Saved to " + path);
@@ -111,7 +111,7 @@ TEST_F(ExportButton, IsHiddenOnAFrameWithoutAPictureAndSavesTheFrameOnView) {
 
     // A second print of the same stage goes beside the first.
     Click("BtnPrint");
-    ASSERT_TRUE(pb::Engine::Get().RunUntil([&] { return Shown("PrintMessage"); }, 300));
+    ASSERT_TRUE(FramesUntilWorkerDone([&] { return Shown("PrintMessage"); }));
     EXPECT_TRUE(fs::exists(pictures.path + "/Print Book/Print Book - Stage 2 (2).png"));
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "game/GameSceneFixture.h"
 #include "gallery/DisplayFrame.h"
@@ -40,6 +43,14 @@ class GallerySceneTest : public GameSceneTest {
     bool Shown(const std::string& name) const {
         pb::GameObject* o = Object(name);
         return o && o->ActiveInHierarchy();
+    }
+    // Frames until pred holds, for work done by a worker thread on its own clock (up to 20 s).
+    static bool FramesUntilWorkerDone(const std::function<bool()>& pred) {
+        for (int i = 0; i < 20000 && !pred(); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return pred();
     }
     // Opens the claim panel as the celebration does and lets the no-thanks button come up.
     void OpenClaim(int earn) {

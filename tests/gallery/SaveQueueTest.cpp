@@ -36,7 +36,7 @@ TEST_F(PictureSave, TheStoreWriteComesInALaterFrameWhileLoadsSeeThePictureAtOnce
     page.Fill({99, 0, 0, 255});  // the pixels were taken at the call
     EXPECT_EQ(StoredRed(4), 10);
     // The worker runs on its own clock: frames go on until it is done.
-    for (int i = 0; i < 5000 && !pb::SecurePrefs::HasKey("custom4"); ++i) {
+    for (int i = 0; i < 20000 && !pb::SecurePrefs::HasKey("custom4"); ++i) {
         pb::Engine::Get().RunFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

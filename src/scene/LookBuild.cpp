@@ -101,18 +101,23 @@ void AddContactShadows(pb::Scene& s) {
         for (pb::Transform* c : brush->transform()->Children())
             if (c->gameObject()->name == "Effect") effect = c;
         if (!effect) continue;
+        // A holder that undoes the effect's scale by its radius (set once in use); the patches
+        // lie under it, drawn with the page, not over everything as the effect's own sprites.
+        auto* effecter = effect->gameObject()->GetComponent<BrushEffecter>();
+        const float rad = effecter && effecter->brushRad > 0 ? effecter->brushRad : 1.0f;
+        pb::GameObject* holder = s.CreateObject("ContactShadows", effect);
+        holder->transform()->SetLocalScale(glm::vec3(1 / rad));
         glm::vec3 tip = brush->transform()->Position();
         // The handle leans up and to the right; the lamp throws its shadow a little lower.
-        pb::Transform* streak = WorldShadow(s, "ContactShadow", effect, {tip.x + 0.58f, tip.y + 1.2f, pageZ - 0.01f},
-                                            {0, 0, -14}, {0.42f, 2.7f}, 0.28f);
-        pb::Transform* dot = WorldShadow(s, "TipShadow", effect, {tip.x + 0.12f, tip.y - 0.1f, pageZ - 0.011f},
-                                         {0, 0, 0}, {0.7f, 0.7f}, 0.3f);
-        // The effect is scaled by its radius once in use: undo that here.
-        if (auto* effecter = effect->gameObject()->GetComponent<BrushEffecter>(); effecter && effecter->brushRad > 0)
-            for (pb::Transform* t : {streak, dot}) {
-                t->SetLocalPosition(t->LocalPosition() / effecter->brushRad);
-                t->SetLocalScale(t->LocalScale() / effecter->brushRad);
-            }
+        for (pb::Transform* t :
+             {WorldShadow(s, "ContactShadow", holder->transform(), {tip.x + 0.58f, tip.y + 1.2f, pageZ - 0.01f},
+                          {0, 0, -14}, {0.42f, 2.7f}, 0.28f),
+              WorldShadow(s, "TipShadow", holder->transform(), {tip.x + 0.12f, tip.y - 0.1f, pageZ - 0.011f},
+                          {0, 0, 0}, {0.7f, 0.7f}, 0.3f)}) {
+            // Placed while the effect is still unscaled; in use the holder's parents scale by 1.
+            t->SetLocalPosition(t->LocalPosition() / rad);
+            t->SetLocalScale(t->LocalScale() / rad);
+        }
     }
     if (pb::GameObject* tray = s.FindObject("Tray")) {
         glm::vec3 c = tray->transform()->Position();

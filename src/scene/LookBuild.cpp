@@ -34,8 +34,10 @@ void Dress(pb::GameObject* o, const GameAssets& a) {
     if (!mesh) return;
     const std::string& name = o->name;
     const pb::Color was = mesh->SharedMaterial() ? mesh->SharedMaterial()->color : pb::Color::White();
-    if (name == "Ledge") {
+    if (name == "Ledge" || name == "TableTop" || name == "Stand") {
         mesh->SetSharedMaterial(look::Wood(look::kWood, FaceSize(o)));
+    } else if (name == "TableFront") {
+        mesh->SetSharedMaterial(look::Wood(look::kWood * 0.85f, FaceSize(o)));
     } else if (name == "LegLeft" || name == "LegRight" || name == "Mast") {
         mesh->SetSharedMaterial(look::Wood(look::kWood * 0.9f, FaceSize(o), true));
     } else if (name == "GalleryWall" || name == "Wainscot" || name == "Floor") {
@@ -125,10 +127,10 @@ void AddContactShadows(pb::Scene& s) {
                     {0, 0, 0}, {2.9f, 0.9f}, 0.35f);
     }
     if (pb::GameObject* book = s.FindObject("Book")) {
-        // Under the pages, on the table top in front of the easel.
+        // On the table top just in front of the pages.
         glm::vec3 spine = book->transform()->Position();
-        WorldShadow(s, "ContactShadow", book->transform(), {spine.x, -4.01f, spine.z + 0.1f}, {90, 0, 0},
-                    {12.4f, 1.1f}, 0.45f);
+        WorldShadow(s, "ContactShadow", book->transform(), {spine.x, -3.985f, 0.2f}, {90, 0, 0},
+                    {12.4f, 0.9f}, 0.4f);
     }
 }
 

@@ -86,6 +86,14 @@ pb::SpritePtr Tick() {
     return p.Sprite();
 }
 
+// Painted once per process and shared by every scene built after: painting them took a good part
+// of a scene build.
+template <pb::SpritePtr (*Paint)()>
+pb::SpritePtr Painted() {
+    static const pb::SpritePtr sprite = Paint();
+    return sprite;
+}
+
 GameObject* FullScreen(pb::Scene& s, const char* name, Transform* parent) {
     GameObject* o = s.CreateUiObject(name, parent);
     Rect(o)->anchorMin = {0, 0};
@@ -98,7 +106,7 @@ ProgressBar* BuildProgressBar(pb::Scene& s, Transform* canvas) {
     GameObject* bar = UiObject(s, "ProgressBar", canvas, {0, -360}, {900, 170}, {0.5f, 1});
     AddImage(bar, kShade, 85)->raycastTarget = false;
     auto* progress = bar->AddComponent<ProgressBar>();
-    pb::SpritePtr tick = Tick();
+    pb::SpritePtr tick = Painted<Tick>();
     GameObject* line = UiObject(s, "Line", bar->transform(), {-85, 0}, {520, 16});
     AddImage(line, Color(1, 1, 1, 0.35f), 8)->raycastTarget = false;
     for (int i = 0; i < 4; ++i) {
@@ -112,8 +120,8 @@ ProgressBar* BuildProgressBar(pb::Scene& s, Transform* canvas) {
         progress->circleTransList.push_back(Rect(circle));
         progress->checkTransList.push_back(check->rectTransform());
     }
-    pb::Image* giftIcon = Icon(s, "GiftIcon", bar->transform(), GiftLid(), {340, 22}, {150, 75});
-    Icon(s, "GiftIconBody", giftIcon->transform(), GiftBody(), {0, -62}, {120, 103});
+    pb::Image* giftIcon = Icon(s, "GiftIcon", bar->transform(), Painted<GiftLid>(), {340, 22}, {150, 75});
+    Icon(s, "GiftIconBody", giftIcon->transform(), Painted<GiftBody>(), {0, -62}, {120, 103});
     progress->giftTrans = giftIcon->rectTransform();
 
     // Takes every touch from the start of the fourth fill until the gift opens, so the claim
@@ -148,12 +156,12 @@ GiftPannel* BuildGiftPanel(pb::Scene& s, Transform* canvas, const GalleryArt& ar
     GameObject* body = UiObject(s, "Body", main->transform(), {0, 156}, {320, 275});
     Rect(body)->pivot = {0.5f, 1};
     pb::Image* bodyImage = AddImage(body, Color::White());
-    bodyImage->sprite = GiftBody();
+    bodyImage->sprite = Painted<GiftBody>();
     bodyImage->raycastTarget = false;
     GameObject* head = UiObject(s, "Head", main->transform(), {0, 162}, {375, 188});
     Rect(head)->pivot = {0.5f, 0};
     pb::Image* headImage = AddImage(head, Color::White());
-    headImage->sprite = GiftLid();
+    headImage->sprite = Painted<GiftLid>();
     headImage->raycastTarget = false;
 
     pb::Button* claim =

@@ -80,8 +80,13 @@ TEST_F(PageKeeping, StoringThePictureEndsTheKeptPage) {
         pb::Input::PushFingerUp(2, {540, 900});
         Frames(10);
     }
+    // The picture is written by the save queue's worker: wait for it, not for the machine.
     ASSERT_TRUE(pb::Engine::Get().RunUntil(
-        [] { return pb::SecurePrefs::HasKey(BexoUtil::CustomTextureKey(0)); }, FramesFor(8)));
+        [] {
+            BexoUtil::FlushPictureSaves();
+            return pb::SecurePrefs::HasKey(BexoUtil::CustomTextureKey(0));
+        },
+        FramesFor(8)));
     EXPECT_FALSE(pb::SecurePrefs::HasKey("DRAWING_PAGE"));
     EXPECT_FALSE(pb::SecurePrefs::HasKey("DRAWING_PAGE_STAGE"));
     // The finished page is not kept again: the next launch on this stage starts blank.

@@ -38,8 +38,10 @@ TEST_F(PublisherScene, TheSplashsCoordinatorSurvivesTheTransferAndTheGameSceneAd
     EveryDay* coordinator = EveryDay::Instance();
     pb::Ref<EveryDay> kept(coordinator);
     EXPECT_EQ(coordinator->gameObject()->GetScene(), &scenes.PersistentScene());
-    // Past the splash's three seconds, once the game scene has loaded.
-    for (int i = 0; i < 5000 && !StageManager::instance; ++i) {
+    // Past the splash's three seconds, once the game scene has loaded: the load takes wall time,
+    // however many frames go by meanwhile.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!StageManager::instance && std::chrono::steady_clock::now() < end) {
         Frames(1);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

@@ -29,14 +29,15 @@ class NetTest : public ::testing::Test {
     }
 
     // Frames of 1/60 s on the engine's clock until the predicate holds; the network takes its own
-    // wall-clock time meanwhile.
+    // wall-clock time meanwhile. Frames with no request in flight wait for nothing, so the game's
+    // retry pauses (engine time) cost no wall time on a loaded machine.
     template <class Pred>
     static bool FramesUntil(Pred pred, double wallSeconds = 20) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > end) return false;
             pb::Engine::Get().Step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            if (pb::HttpClient::Get().InFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         return true;
     }

@@ -51,14 +51,19 @@ struct State {
 };
 
 // Reported around the open, before any count of writes.
-constexpr int kOpening = -1, kOpened = -2;
+constexpr int kOpening = -1, kOpened = -2, kStarted = -3;
 
-[[noreturn]] void Writer(const std::string& dir, int reportFd) {
+// The writer reports that it is about to open and waits for the parent's go, so the parent's
+// clock for a kill during the open starts with the open, however late the parent was scheduled.
+[[noreturn]] void Writer(const std::string& dir, int reportFd, int goFd) {
     pb::Log::SetQuiet(true);
     auto report = [&](int writes) {
         if (::write(reportFd, &writes, sizeof writes) != sizeof writes) _exit(3);
     };
     report(kOpening);
+    char go;
+    if (::read(goFd, &go, 1) != 1) _exit(3);
+    report(kStarted);
     pb::Storage::Open(dir);
     report(kOpened);
     int i = pb::SecurePrefs::GetInt("userdollor", 0);
@@ -122,24 +127,32 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
     pbtest::TempDir dir;
     std::mt19937 rng(20240307);
     const int cycles = Cycles();
+    // Kills that must land during the open. A kill aimed at the open can miss it on a loaded
+    // machine, so the test aims again (with shorter delays) until enough landed, not a set number
+    // of times.
+    const int openGoal = cycles / 20 + 1;
     int committed = 0;  // writes the children reported committed, over all runs
-    int killedMidRun = 0, killedInOpen = 0;
+    int killedMidRun = 0, killedInOpen = 0, aimedAtOpen = 0;
     double openSeconds = 0.002;  // how long an open took, measured as the test goes
-    for (int cycle = 0; cycle < cycles; ++cycle) {
-        int fds[2];
+    double openScale = 1;        // halved after each kill that missed the open
+    for (int cycle = 0; cycle < cycles || (killedInOpen < openGoal && aimedAtOpen < 2 * cycles); ++cycle) {
+        int fds[2], go[2];
         ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::pipe(go), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            Writer(dir.path, fds[1]);
+            ::close(go[1]);
+            Writer(dir.path, fds[1], go[0]);
         }
         ::close(fds[1]);
+        ::close(go[0]);
         // Kill a third of the runs while they open (key file, checks, repairs, the background
         // copy), at a random moment within the time an open takes; the rest a random moment after a
         // random number of writes, so each kill lands mid-write however fast the machine is.
         int reported = committed;
-        bool opening = false, opened = false;
+        bool opening = false, started = false, opened = false;
         auto readReports = [&](int timeoutMs) {
             pollfd p{fds[0], POLLIN, 0};
             if (::poll(&p, 1, timeoutMs) <= 0) return false;
@@ -147,20 +160,25 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
             if (::read(fds[0], &n, sizeof n) != sizeof n) return false;
             if (n == kOpening)
                 opening = true;
+            else if (n == kStarted)
+                started = true;
             else if (n == kOpened)
                 opened = true;
             else
                 reported = std::max(reported, n);  // a resumed round repeats lower counts
             return true;
         };
-        if (rng() % 3 == 0) {
-            while (!opening && readReports(20000)) {
-            }
-            ::usleep(useconds_t(std::uniform_real_distribution<double>(0, openSeconds * 1e6)(rng)));
+        while (!opening && readReports(20000)) {
+        }
+        ASSERT_TRUE(opening) << "cycle " << cycle << ": the writer never started";
+        const bool aimAtOpen = cycle >= cycles || rng() % 3 == 0;
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        auto start = std::chrono::steady_clock::now();
+        if (aimAtOpen) {
+            ++aimedAtOpen;
+            ::usleep(useconds_t(std::uniform_real_distribution<double>(0, openSeconds * openScale * 1e6)(rng)));
         } else {
-            auto start = std::chrono::steady_clock::now();
             while (!opened && readReports(20000)) {
-                if (opening) start = std::chrono::steady_clock::now(), opening = false;
             }
             openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             int target = committed + 1 + int(rng() % 8);
@@ -175,8 +193,13 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
         while (readReports(0)) {
         }
         ::close(fds[0]);
+        ::close(go[1]);
         killedMidRun += reported > committed;
-        killedInOpen += opening && !opened;
+        if (aimAtOpen) {
+            // Too late: aim earlier next time; too early (before the open began): later.
+            killedInOpen += started && !opened;
+            openScale = opened ? openScale / 2 : !started ? std::min(4.0, openScale * 2) : openScale;
+        }
 
         std::vector<std::string> problems;
         State s = ReadBack(dir.path, problems);
@@ -190,10 +213,10 @@ TEST(CrashSafetyTest, EveryCommittedValueSurvivesSigkillAtAnyMoment) {
         committed = writes;
     }
     EXPECT_GT(killedMidRun, cycles / 2) << "most kills should land while values are being written";
-    // How many land there depends on the machine's load; a third of the kills aim at the open.
-    EXPECT_GE(killedInOpen, 1) << "kills should land while the storage opens";
-    std::printf("%d cycles, %d kills mid-run, %d during the open, %d writes\n", cycles, killedMidRun,
-                killedInOpen, committed);
+    EXPECT_GE(killedInOpen, openGoal) << "kills should land while the storage opens (" << aimedAtOpen
+                                      << " aimed at it)";
+    std::printf("%d cycles, %d kills mid-run, %d of %d aimed at the open landed in it, %d writes\n", cycles,
+                killedMidRun, killedInOpen, aimedAtOpen, committed);
     EXPECT_GT(committed, cycles);
 }
 

@@ -32,6 +32,7 @@ public:
     uint32_t Version() const { return version; }
     // Corrects each triangle's winding to face away from its vertices' normals' side.
     void OrientToNormals();
+    // Kept from the last call until MarkChanged(): the renderer asks every frame.
     glm::vec3 BoundsMin() const;
     glm::vec3 BoundsMax() const;
 
@@ -45,6 +46,9 @@ public:
     static std::shared_ptr<Mesh> Sphere();
     // Diameter 1 and height 2 along y.
     static std::shared_ptr<Mesh> Capsule();
+    // A turned shape around y from (radius, y) points listed bottom to top, smooth shaded, closed
+    // by flat caps where an end's radius is not 0. A new mesh each call.
+    static std::shared_ptr<Mesh> Lathe(const std::vector<glm::vec2>& profile, int segments = 24);
 
     // Renderer-private upload slot.
     uint32_t gpuHandle = 0;
@@ -52,7 +56,11 @@ public:
     static inline void (*gpuRelease)(Mesh*) = nullptr;
 
 private:
+    void UpdateBounds() const;
+
     uint32_t version = 1;
+    mutable uint32_t boundsVersion = 0;
+    mutable glm::vec3 boundsMin{0}, boundsMax{0};
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

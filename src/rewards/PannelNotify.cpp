@@ -38,7 +38,8 @@ void PannelNotify::CircleLineAnim() {
     pb::Color lit = BexoUtil::ModifyAlphaValue(pb::Color::White(), 1);
     pb::Sequence flash = Tweens::NewSequence();
     for (int i = 0; i < 3; ++i)
-        flash.Append(pb::TweenColor(imgCircleLine, dim, 0.4f)).Append(pb::TweenColor(imgCircleLine, lit, 0.4f));
+        flash.Append(pb::TweenColor(imgCircleLine, dim, 0.4f))
+            .Append(pb::TweenColor(imgCircleLine, lit, 0.4f));
     flash.SetLink(this).OnComplete([this] { HideBar(); });
 }
 

@@ -36,6 +36,8 @@
 #include "scene/CrossPromoBuild.h"
 #include "scene/RewardsBuild.h"
 #include "scene/GalleryBuild.h"
+#include "scene/Look.h"
+#include "scene/LookBuild.h"
 #include "scene/PublisherBuild.h"
 #include "scene/SplashScene.h"
 #include "scene/StoreBuild.h"
@@ -313,25 +315,11 @@ pb::RectTransform* Rect(GameObject* o) {
 
 pb::Button* MakeButton(pb::Scene& s, const char* name, Transform* parent, glm::vec2 pos, glm::vec2 size,
                        Color color, const char* label) {
-    GameObject* o = s.CreateUiObject(name, parent);
-    pb::RectTransform* r = Rect(o);
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    auto* image = o->AddComponent<pb::Image>();
-    image->color = color;
-    image->cornerRadius = size.y * 0.35f;
-    auto* button = o->AddComponent<pb::Button>();
-    GameObject* textObj = s.CreateUiObject("Text", o->transform());
-    pb::RectTransform* tr = Rect(textObj);
-    tr->anchorMin = {0, 0};
-    tr->anchorMax = {1, 1};
-    tr->sizeDelta = {0, 0};
-    auto* text = textObj->AddComponent<pb::Text>();
-    text->text = label;
-    text->fontSize = 76;
-    text->color = Color::White();
-    text->raycastTarget = false;
-    return button;
+    look::ButtonStyle style;
+    style.color = color;
+    style.hasIcon = true;
+    style.icon = std::string(name) == "BtnDone" ? look::Icon::Check : look::Icon::Brush;
+    return look::MakeRoundButton(s, name, parent, pos, size, label, style);
 }
 
 InGamePannel* BuildInGamePanel(pb::Scene& s, Transform* canvas, ReflectPrinter* book) {
@@ -471,6 +459,7 @@ void BuildGameScene(pb::Scene& s, const GameAssets& a) {
     BuildProgressAndGift(s, canvas->transform(), a.galleryArt);
 
     BuildShell(s);
+    DressGameScene(s, a);  // last: looks only
 }
 
 void RegisterGameScene(const std::string& assetsDir) {

@@ -1,5 +1,7 @@
 #include "scene/StoreBuild.h"
 
+#include "scene/UiParts.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RectTransform.h"
@@ -25,6 +27,8 @@
 using pb::Color;
 using pb::GameObject;
 using pb::Transform;
+using ui::Rect;
+using ui::UiObject;
 
 namespace {
 
@@ -35,11 +39,11 @@ const Color kShop = Color::Hex(0xE0664F);
 const Color kGold = Color::Hex(0xF2B632);
 
 // Layout in canvas units.
-constexpr float kSwatch = 108;                  // a palette color at rest (1.2 times when selected)
-constexpr float kRowY = 182;                    // the row's centre above the in-game panel's centre
-constexpr glm::vec2 kStoreBtnIn{-145, -330};    // at the right edge, under the wallet
-constexpr glm::vec2 kWindow{1160, 1820};        // the store window at scale 1 (open: 0.8)
-constexpr glm::vec2 kSale{250, 300};            // one sale button
+constexpr float kSwatch = 108;                // a palette color at rest (1.2 times when selected)
+constexpr float kRowY = 182;                  // the row's centre above the in-game panel's centre
+constexpr glm::vec2 kStoreBtnIn{-145, -330};  // at the right edge, under the wallet
+constexpr glm::vec2 kWindow{1160, 1820};      // the store window at scale 1 (open: 0.8)
+constexpr glm::vec2 kSale{250, 300};          // one sale button
 constexpr int kColumns = 4;
 constexpr float kGap = 24;
 
@@ -72,20 +76,6 @@ Art LoadArt(const GameData& d) {
     a.ring = LoadSprite(d, "store/ring.png");
     a.star = LoadSprite(d, "store/star.png");
     return a;
-}
-
-pb::RectTransform* Rect(GameObject* o) {
-    return static_cast<pb::RectTransform*>(o->transform());
-}
-
-GameObject* Ui(pb::Scene& s, const char* name, Transform* parent, glm::vec2 pos, glm::vec2 size,
-               glm::vec2 anchor = {0.5f, 0.5f}) {
-    GameObject* o = s.CreateUiObject(name, parent);
-    pb::RectTransform* r = Rect(o);
-    r->anchorMin = r->anchorMax = anchor;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return o;
 }
 
 // Covers its parent.
@@ -149,7 +139,7 @@ pb::Template AddButtonTemplate(pb::SpritePtr glow) {
     pb::Template t{"BtnPlus", [glow](GameObject& root) {
                        pb::Scene& s = *root.GetScene();
                        Rect(&root)->sizeDelta = {kSwatch, kSwatch};
-                       GameObject* effect = Ui(s, "Effect", root.transform(), {0, 0}, {230, 230});
+                       GameObject* effect = UiObject(s, "Effect", root.transform(), {0, 0}, {230, 230});
                        Picture(effect, glow ? glow : pb::Sprite::Disc(), Color::Hex(0xFFE27A, 0.9f));
                        effect->SetActive(false);
                        GameObject* face = Fill(s, "Face", root.transform());
@@ -170,9 +160,9 @@ pb::Template AddButtonTemplate(pb::SpritePtr glow) {
 
 Pallete* BuildPalette(pb::Scene& s, InGamePannel* panel, ReflectPrinter* book, const StoreData& d,
                       const Art& art) {
-    GameObject* view = Ui(s, "PalleteView", panel->transform(), {0, kRowY}, {1200, kSwatch + 44});
+    GameObject* view = UiObject(s, "PalleteView", panel->transform(), {0, kRowY}, {1200, kSwatch + 44});
     Panel(view, Color::Hex(0xFFF8EC, 0.85f), 76);  // takes the touches between the colors: no paint there
-    GameObject* row = Ui(s, "PalleteRow", view->transform(), {0, 0}, {0, kSwatch}, {0, 0.5f});
+    GameObject* row = UiObject(s, "PalleteRow", view->transform(), {0, 0}, {0, kSwatch}, {0, 0.5f});
 
     auto* pallete = view->AddComponent<Pallete>();
     pallete->mainObj = book;
@@ -199,39 +189,42 @@ Pallete* BuildPalette(pb::Scene& s, InGamePannel* panel, ReflectPrinter* book, c
 }
 
 pb::Button* BuildStoreButton(pb::Scene& s, Transform* canvas, const Art& art) {
-    GameObject* o = Ui(s, "StoreBtn", canvas, kStoreBtnIn, {230, 150}, {1, 1});
+    GameObject* o = UiObject(s, "StoreBtn", canvas, kStoreBtnIn, {230, 150}, {1, 1});
     Panel(o, kShop, 52);
     auto* button = o->AddComponent<pb::Button>();
-    GameObject* icon = Ui(s, "Icon", o->transform(), {0, 14}, {92, 92});
+    GameObject* icon = UiObject(s, "Icon", o->transform(), {0, 14}, {92, 92});
     if (art.shop) {
         Picture(icon, art.shop, Color::White());
     } else {
         Picture(icon, pb::Sprite::Circle(), Color::White())->preserveAspect = false;
     }
-    Label(Ui(s, "Label", o->transform(), {0, -46}, {220, 50}), "SHOP", 40, Color::White());
+    Label(UiObject(s, "Label", o->transform(), {0, -46}, {220, 50}), "SHOP", 40, Color::White());
     return button;
 }
 
 BtnBuyColor* BuildSaleButton(pb::Scene& s, Transform* grid, int i, const SaleItem& item, const Art& art) {
     int col = i % kColumns, line = i / kColumns;
     float gridW = kColumns * kSale.x + (kColumns - 1) * kGap;
-    glm::vec2 pos{-gridW / 2 + kSale.x / 2 + float(col) * (kSale.x + kGap), -kSale.y / 2 - float(line) * (kSale.y + kGap)};
-    GameObject* o = Ui(s, ("Sale" + std::to_string(i)).c_str(), grid, pos, kSale, {0.5f, 1});
+    glm::vec2 pos{-gridW / 2 + kSale.x / 2 + float(col) * (kSale.x + kGap),
+                  -kSale.y / 2 - float(line) * (kSale.y + kGap)};
+    GameObject* o = UiObject(s, ("Sale" + std::to_string(i)).c_str(), grid, pos, kSale, {0.5f, 1});
     Panel(o, kCard, 36);
     auto* button = o->AddComponent<pb::Button>();
 
-    GameObject* swatch = Ui(s, "Swatch", o->transform(), {0, 40}, {170, 170});  // child 0
+    GameObject* swatch = UiObject(s, "Swatch", o->transform(), {0, 40}, {170, 170});  // child 0
     Picture(swatch, pb::Sprite::Circle(), item.color)->preserveAspect = false;
-    Picture(Fill(s, "Rim", swatch->transform()), pb::Sprite::Ring(), Color(0, 0, 0, 0.2f))->preserveAspect = false;
-    GameObject* price = Ui(s, "Price", o->transform(), {44, -98}, {160, 70});  // child 1
+    Picture(Fill(s, "Rim", swatch->transform()), pb::Sprite::Ring(), Color(0, 0, 0, 0.2f))->preserveAspect =
+        false;
+    GameObject* price = UiObject(s, "Price", o->transform(), {44, -98}, {160, 70});  // child 1
     Label(price, "", 58, kInk)->alignment = pb::TextAnchor::MiddleLeft;
-    GameObject* coin = Ui(s, "Coin", o->transform(), {-78, -98}, {62, 62});  // child 2: left alone
+    GameObject* coin = UiObject(s, "Coin", o->transform(), {-78, -98}, {62, 62});  // child 2: left alone
     Picture(coin, art.coin ? art.coin : pb::Sprite::Circle(), art.coin ? Color::White() : kGold);
     GameObject* mask = Fill(s, "SoldMask", o->transform());  // child 3
     Panel(mask, Color(0.12f, 0.09f, 0.07f, 0.78f), 36, false);
-    GameObject* check = Ui(s, "Check", mask->transform(), {0, 40}, {150, 150});
-    Picture(check, art.check ? art.check : pb::Sprite::Ring(), art.check ? Color::White() : Color::Hex(0x6BD98A));
-    Label(Ui(s, "Sold", mask->transform(), {0, -98}, {220, 70}), "SOLD", 54, Color::White());
+    GameObject* check = UiObject(s, "Check", mask->transform(), {0, 40}, {150, 150});
+    Picture(check, art.check ? art.check : pb::Sprite::Ring(),
+            art.check ? Color::White() : Color::Hex(0x6BD98A));
+    Label(UiObject(s, "Sold", mask->transform(), {0, -98}, {220, 70}), "SOLD", 54, Color::White());
     mask->SetActive(false);
 
     auto* sale = o->AddComponent<BtnBuyColor>();
@@ -244,14 +237,15 @@ BtnBuyColor* BuildSaleButton(pb::Scene& s, Transform* grid, int i, const SaleIte
 Store* BuildStoreWindow(pb::Scene& s, Transform* canvas, const StoreData& d, const Art& art) {
     GameObject* root = Fill(s, "Store", canvas);
     Panel(root, Color(0.05f, 0.04f, 0.03f, 0.5f), 0);  // nothing behind the window takes a touch
-    GameObject* window = Ui(s, "Window", root->transform(), {0, 0}, kWindow);
+    GameObject* window = UiObject(s, "Window", root->transform(), {0, 0}, kWindow);
     window->transform()->SetLocalScale(glm::vec3(0.8f));
     Panel(window, Color::Hex(0x7A5237), 72);
-    GameObject* paper = Ui(s, "Paper", window->transform(), {0, 0}, kWindow - glm::vec2(36));
+    GameObject* paper = UiObject(s, "Paper", window->transform(), {0, 0}, kWindow - glm::vec2(36));
     Panel(paper, kPaper, 58, false);
-    Label(Ui(s, "Title", window->transform(), {0, -110}, {800, 120}, {0.5f, 1}), "COLOR SHOP", 88, kInk);
+    Label(UiObject(s, "Title", window->transform(), {0, -110}, {800, 120}, {0.5f, 1}), "COLOR SHOP", 88,
+          kInk);
 
-    GameObject* close = Ui(s, "BtnClose", window->transform(), {-96, -96}, {130, 130}, {1, 1});
+    GameObject* close = UiObject(s, "BtnClose", window->transform(), {-96, -96}, {130, 130}, {1, 1});
     Panel(close, kShop, 65);
     auto* closeButton = close->AddComponent<pb::Button>();
     GameObject* x = Fill(s, "X", close->transform());
@@ -260,7 +254,7 @@ Store* BuildStoreWindow(pb::Scene& s, Transform* canvas, const StoreData& d, con
     else
         Label(x, "X", 70, Color::White());
 
-    GameObject* grid = Ui(s, "Grid", window->transform(), {0, -214}, {kWindow.x, 0}, {0.5f, 1});
+    GameObject* grid = UiObject(s, "Grid", window->transform(), {0, -214}, {kWindow.x, 0}, {0.5f, 1});
     auto* store = root->AddComponent<Store>();
     store->storeTrans = Rect(window);
     for (size_t i = 0; i < d.items.size(); ++i)
@@ -271,29 +265,29 @@ Store* BuildStoreWindow(pb::Scene& s, Transform* canvas, const StoreData& d, con
 
 void BuildFeedback(pb::Scene& s, Transform* canvas) {
     // In the open window's bottom margin, under the grid: the message rises 100 from here.
-    GameObject* holder = Ui(s, "StoreFeedbackHolder", canvas, {0, -650}, {1000, 120});
-    GameObject* text = Ui(s, "StoreFeedback", holder->transform(), {0, 0}, {1000, 120});
+    GameObject* holder = UiObject(s, "StoreFeedbackHolder", canvas, {0, -650}, {1000, 120});
+    GameObject* text = UiObject(s, "StoreFeedback", holder->transform(), {0, 0}, {1000, 120});
     auto* feedback = text->AddComponent<StoreFeedback>();
     feedback->feedbackText = Label(text, "", 78, Color::Black());
 }
 
 void BuildNotice(pb::Scene& s, Transform* canvas, const StoreData& d, const Art& art) {
     GameObject* root = Fill(s, "PannelNotify", canvas);
-    GameObject* bar = Ui(s, "Bar", root->transform(), {1200, 516}, {1080, 250});  // child 0
+    GameObject* bar = UiObject(s, "Bar", root->transform(), {1200, 516}, {1080, 250});  // child 0
     if (art.ribbon) {
         Picture(bar, art.ribbon, Color::White())->preserveAspect = false;
     } else {
         Panel(bar, kShop, 60, false);
     }
-    GameObject* ringObj = Ui(s, "Ring", bar->transform(), {-380, 6}, {200, 200});
+    GameObject* ringObj = UiObject(s, "Ring", bar->transform(), {-380, 6}, {200, 200});
     auto* ring = Picture(ringObj, art.ring ? art.ring : pb::Sprite::Ring(), Color::White());
-    Picture(Ui(s, "Star", ringObj->transform(), {0, 0}, {120, 120}), art.star ? art.star : pb::Sprite::Circle(),
-            art.star ? Color::White() : kGold);
+    Picture(UiObject(s, "Star", ringObj->transform(), {0, 0}, {120, 120}),
+            art.star ? art.star : pb::Sprite::Circle(), art.star ? Color::White() : kGold);
 
     auto* notify = root->AddComponent<PannelNotify>();
     notify->imgCircleLine = ring;
     // The letters side by side, centred right of the ring, each resting at anchored y -14.
-    GameObject* letters = Ui(s, "Letters", bar->transform(), {70, 20}, {700, 140});
+    GameObject* letters = UiObject(s, "Letters", bar->transform(), {70, 20}, {700, 140});
     std::vector<std::pair<pb::Text*, float>> made;
     float width = 0;
     const float space = 34;
@@ -303,7 +297,8 @@ void BuildNotice(pb::Scene& s, Transform* canvas, const StoreData& d, const Art&
             width += space;
             continue;
         }
-        GameObject* o = Ui(s, ("Letter" + std::to_string(i)).c_str(), letters->transform(), {0, -14}, {90, 130});
+        GameObject* o =
+            UiObject(s, ("Letter" + std::to_string(i)).c_str(), letters->transform(), {0, -14}, {90, 130});
         pb::Text* t = Label(o, std::string(1, c), 96, Color::White());
         float w = t->PreferredSize().x;
         made.push_back({t, width + w / 2});
@@ -334,7 +329,8 @@ void BuildTutorial(pb::Scene& s, InGamePannel* panel, const Art& art) {
     // The done button's highlight spins behind it: an earlier sibling draws first.
     pb::Button* done = panel->btnDone;
     auto* doneRect = static_cast<pb::RectTransform*>(done->transform());
-    GameObject* effect = Ui(s, "DoneHighlight", panel->transform(), doneRect->anchoredPosition, {640, 640});
+    GameObject* effect =
+        UiObject(s, "DoneHighlight", panel->transform(), doneRect->anchoredPosition, {640, 640});
     Picture(effect, art.glow ? art.glow : pb::Sprite::Disc(), Color::Hex(0xFFE27A, 0.95f));
     effect->SetActive(false);
     done->transform()->SetAsLastSibling();

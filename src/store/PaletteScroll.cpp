@@ -114,6 +114,7 @@ void PaletteScroll::ShowWhole() {
         bool whole = x - half >= edge && x + half <= viewWidth - edge;
         auto* first = child->gameObject()->GetComponentInChildren<pb::Graphic>(true);
         if (!first || first->Enabled() == whole) continue;
-        for (pb::Graphic* g : child->gameObject()->GetComponentsInChildren<pb::Graphic>(true)) g->SetEnabled(whole);
+        for (pb::Graphic* g : child->gameObject()->GetComponentsInChildren<pb::Graphic>(true))
+            g->SetEnabled(whole);
     }
 }

@@ -13,9 +13,9 @@ class PaletteScroll : public pb::Component {
     pb::RectTransform* content = nullptr;  // the row; a child of this object
     float itemWidth = 120;                 // canvas units
     float spacing = 24;
-    float padding = 36;         // before the first and after the last element
-    float dragThreshold = 16;   // canvas units of travel before a touch becomes a drag
-    float wheelStep = 144;      // canvas units per wheel notch
+    float padding = 36;        // before the first and after the last element
+    float dragThreshold = 16;  // canvas units of travel before a touch becomes a drag
+    float wheelStep = 144;     // canvas units per wheel notch
 
     // The row's offset from the viewport's left edge (0 shows the start; negative scrolls on).
     float Offset() const { return offset; }
@@ -36,7 +36,7 @@ class PaletteScroll : public pb::Component {
     void ShowWhole();
 
     float offset = 0, rowWidth = 0, viewWidth = 0;
-    int laidOut = -1;  // active elements at the last layout; -1 before the first
+    int laidOut = -1;   // active elements at the last layout; -1 before the first
     int tracking = -1;  // the finger that went down on the row
     bool dragging = false;
     float dragStartOffset = 0, dragScale = 1;

@@ -24,10 +24,11 @@ void StoreFeedback::FeedbackTween(bool isBuy) {
     rect->anchoredPosition = {0, 0};
     // A message shown again starts over; the earlier one must not hide it part way.
     floatSeq.Kill();
-    floatSeq = Tweens::NewSequence()
-        .Append(Tweens::AnchorPosY(rect, 100, 0.4f).SetEase(pb::Ease::Linear))
-        .Append(pb::TweenColor(feedbackText, BexoUtil::ModifyAlphaValue(pb::Color::Black(), 0.2f), 0.4f)
-                    .SetEase(pb::Ease::Linear))
-        .SetLink(this)
-        .OnComplete([this] { gameObject()->SetActive(false); });
+    floatSeq =
+        Tweens::NewSequence()
+            .Append(Tweens::AnchorPosY(rect, 100, 0.4f).SetEase(pb::Ease::Linear))
+            .Append(pb::TweenColor(feedbackText, BexoUtil::ModifyAlphaValue(pb::Color::Black(), 0.2f), 0.4f)
+                        .SetEase(pb::Ease::Linear))
+            .SetLink(this)
+            .OnComplete([this] { gameObject()->SetActive(false); });
 }

@@ -20,7 +20,7 @@ const pb::Nrbf::SingleClass kShape{"GameCodeLibrary, Version=0.0.0.0, Culture=ne
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    pb::Log::SetQuiet(true);
+    QuietLog();
     std::span<const uint8_t> bytes(data, size);
     std::vector<float> values;
     std::string error;

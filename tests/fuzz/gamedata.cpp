@@ -8,7 +8,7 @@
 #include "scene/GameData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    pb::Log::SetQuiet(true);
+    QuietLog();
     GameData d = GameData::Parse(std::string(reinterpret_cast<const char*>(data), size), "/nonexistent");
     FUZZ_CHECK(d.pageWidth >= 16 && d.pageWidth <= 4096);
     FUZZ_CHECK(d.pageHeight >= 16 && d.pageHeight <= 4096);

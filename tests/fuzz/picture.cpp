@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool opened = [] {
-        pb::Log::SetQuiet(true);
+        QuietLog();
         pb::Storage::OpenInMemory();
         return true;
     }();

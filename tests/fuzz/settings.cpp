@@ -9,7 +9,7 @@
 #include "platform/settings/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    pb::Log::SetQuiet(true);
+    QuietLog();
     pb::Settings s;
     std::string error;
     std::string text(reinterpret_cast<const char*>(data), size);

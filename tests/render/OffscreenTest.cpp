@@ -143,7 +143,8 @@ TEST_F(Offscreen, ShowcaseScreenshotShowsEveryPieceWhereItBelongs) {
         glm::vec3 normal = glm::normalize(box->Rotation() * n);
         glm::vec3 toCam = glm::normalize(cam->transform()->Position() - center);
         if (glm::dot(normal, toCam) < 0.3f) continue;  // hidden or seen too edge-on
-        float d = std::max(0.0f, glm::dot(normal, -light->Direction()));
+        // Wrapped diffuse: a face turned a little away from the light still gets some of it.
+        float d = std::clamp((glm::dot(normal, -light->Direction()) + 0.25f) / 1.25f, 0.0f, 1.0f);
         Color lit = orange * (Light::ambient + light->color * (light->intensity * d));
         Rgb got = At(*shot, screenOf(center));
         EXPECT_TRUE(Near(got, lit, 8)) << "box face " << n.x << n.y << n.z << ": " << Str(got);
@@ -262,4 +263,72 @@ TEST_F(Offscreen, MirroredBoxShowsItsFacesAndCulledBackFacesStayHidden) {
     EXPECT_EQ(RenderSystem::Get().CaptureFrame()->GetPixel(32, 32), (Color32{0, 0, 0, 255}));
     r->GetMaterial()->doubleSided = true;
     EXPECT_EQ(RenderSystem::Get().CaptureFrame()->GetPixel(32, 32), (Color32{0, 255, 0, 255}));
+}
+
+// The look's renderer features, each against the same scene without it: a shadow map darkens the
+// floor under a box and nowhere else; a detail texture multiplies in (128 = no change); a soft UI
+// rectangle fades out over its softness instead of a hard rim.
+TEST_F(Offscreen, ShadowsDetailAndSoftEdgesDrawWhereTheyBelong) {
+    const int W = 200, H = 200;
+    Scene& s = pbtest::FreshScene(W, H);
+    GameObject* camObj = s.CreateObject("cam");
+    camObj->transform()->SetPosition({0, 0, -10});
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->fieldOfView = 40;
+    GameObject* lightObj = s.CreateObject("light");
+    auto* light = lightObj->AddComponent<Light>();  // shines along +z, straight at the wall
+    light->shadowCenter = {0, 0, 0};
+    light->shadowRadius = 5;
+    // A wall facing the camera, a box floating in front of its middle.
+    GameObject* wall = s.CreateObject("wall");
+    wall->transform()->SetPosition({0, 0, 1});
+    wall->transform()->SetLocalScale({8, 8, 0.1f});
+    auto* wallMesh = wall->AddComponent<MeshRenderer>();
+    wallMesh->SetMesh(Mesh::Box())->SetSharedMaterial(Material::Lit(Color(0.4f, 0.4f, 0.4f)));
+    light->intensity = 0.5f;
+    GameObject* box = s.CreateObject("box");
+    box->transform()->SetPosition({0, 0, -1});
+    box->AddComponent<MeshRenderer>()->SetMesh(Mesh::Box())->SetSharedMaterial(Material::Lit(Color(0.2f, 0.4f, 0.9f)));
+    Engine::Get().RunFrames(1);
+
+    // The box hides the wall's middle from the camera too: probe just beside it, where a light a
+    // little off the view axis throws the shadow.
+    lightObj->transform()->SetLocalEulerAngles({0, -20, 0});
+    const float side = light->Direction().x > 0 ? 1.0f : -1.0f;  // the shadow falls the light's way
+    const glm::vec2 shadowed = glm::vec2(cam->WorldToScreenPoint({side * 0.9f, 0, 1}));
+    const glm::vec2 open = glm::vec2(cam->WorldToScreenPoint({-2.5f, 2.5f, 1}));
+    auto bright = [](Rgb c) { return c.r + c.g + c.b; };
+
+    light->shadows = false;
+    auto plain = RenderSystem::Get().CaptureFrame();
+    light->shadows = true;
+    auto shaded = RenderSystem::Get().CaptureFrame();
+    EXPECT_LT(bright(At(*shaded, shadowed)), bright(At(*plain, shadowed)) - 60) << "no shadow beside the box";
+    EXPECT_NEAR(bright(At(*shaded, open)), bright(At(*plain, open)), 6) << "shadow where nothing casts";
+    light->shadows = false;
+
+    // Detail: a grey of 64 halves the wall's colour.
+    auto grey = std::make_shared<Texture2D>(4, 4, Color32{64, 64, 64, 255});
+    wallMesh->GetMaterial()->detailTexture = grey;
+    auto detailed = RenderSystem::Get().CaptureFrame();
+    Rgb before = At(*plain, open), after = At(*detailed, open);
+    EXPECT_NEAR(after.g, before.g * 64 / 128, 4) << Str(before) << " -> " << Str(after);
+    wallMesh->GetMaterial()->detailTexture = nullptr;
+
+    // A soft white rectangle on the canvas: solid inside its softness, fading over it, gone outside.
+    GameObject* canvas = s.CreateUiObject("canvas");
+    canvas->AddComponent<Canvas>()->scaleMode = CanvasScaleMode::ConstantPixelSize;
+    GameObject* panel = s.CreateUiObject("soft", canvas->transform());
+    auto* rect = static_cast<RectTransform*>(panel->transform());
+    rect->sizeDelta = {100, 100};  // pixels: solid within 10 of the centre, fading out to 50
+    auto* image = panel->AddComponent<Image>();
+    image->color = Color::White();
+    image->softness = 40;
+    auto soft = RenderSystem::Get().CaptureFrame();
+    const glm::vec2 mid(W / 2.0f, H / 2.0f), rimAt = mid + glm::vec2(30, 0), outAt = mid + glm::vec2(70, 0);
+    Rgb centre = At(*soft, mid), rim = At(*soft, rimAt), outside = At(*soft, outAt);
+    EXPECT_GE(centre.g, 250) << Str(centre);
+    EXPECT_GT(rim.g, At(*plain, rimAt).g + 10) << Str(rim);
+    EXPECT_LT(rim.g, 245) << "a hard edge: " << Str(rim);
+    EXPECT_NEAR(outside.g, At(*plain, outAt).g, 3) << Str(outside);
 }

@@ -11,7 +11,7 @@ using pb::Storage;
 using pb::StoreBatch;
 
 class StoreBatchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { pb::Log::SetQuiet(true); }
     std::unique_ptr<Storage> Open() { return Storage::Create(dir.path); }
 

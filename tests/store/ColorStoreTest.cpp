@@ -27,7 +27,9 @@ class ColorStore : public pbtest::StoreSceneTest {
     int Money() { return UserDollor::instance->dollorCount; }
     std::string Message() { return StoreFeedback::instance->feedbackText->text; }
     bool MessageShown() { return StoreFeedback::instance->gameObject()->ActiveSelf(); }
-    pb::RectTransform* StoreBtnRect() { return static_cast<pb::RectTransform*>(Object("StoreBtn")->transform()); }
+    pb::RectTransform* StoreBtnRect() {
+        return static_cast<pb::RectTransform*>(Object("StoreBtn")->transform());
+    }
     float WindowScale() { return Store::instance->storeTrans->LocalScale().x; }
     // The sale with that price, or -1.
     int SaleAt(int price) {

@@ -99,7 +99,8 @@ TEST_F(Notice, TheLettersHopTwiceOneAfterTheOtherAfterAPauseOfATenthPerLetter) {
     Frames(FramesFor(0.1));
     EXPECT_NEAR(LetterY(0), -14, 1e-3) << "a double hop lasts 0.4 s";
     Frames(FramesFor(double(n) * 0.1 + 0.1));
-    for (size_t i = 0; i < n; ++i) EXPECT_FLOAT_EQ(LetterY(i), -14) << "every letter ends at -14, letter " << i;
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_FLOAT_EQ(LetterY(i), -14) << "every letter ends at -14, letter " << i;
     EXPECT_TRUE(Shown());
 }
 

@@ -98,8 +98,10 @@ TEST_F(Palette, SelectingGrowsTheColorShrinksTheOthersPaintsInItAndSurvivesABrus
 
     StageManager::instance->mainObj->ChangeBrush();
     ASSERT_TRUE(pb::Engine::Get().RunUntil(
-        [] { return StageManager::instance->mainObj->CurrentBrushIdx() == 0 &&
-                    BrushSelecter::instance->GetBrush(0)->IsActiveAndEnabled(); },
+        [] {
+            return StageManager::instance->mainObj->CurrentBrushIdx() == 0 &&
+                   BrushSelecter::instance->GetBrush(0)->IsActiveAndEnabled();
+        },
         FramesFor(1)));
     ExpectColor(BrushColor(), chosen, "the new brush");
     auto* sphere = BrushSelecter::instance->GetBrush(0)->gameObject()->GetComponent<pb::PaintSphere>();
@@ -110,7 +112,8 @@ TEST_F(Palette, SelectingGrowsTheColorShrinksTheOthersPaintsInItAndSurvivesABrus
 // A long palette: the row scrolls, the add button stays last and a tap after a scroll still selects.
 TEST_F(Palette, ALongRowScrollsByDragAndWheelAndTapsStillSelect) {
     for (int i = 0; i < 30; ++i) {
-        pb::SecurePrefs::SetString(Pallete::ColorKey(i), BexoUtil::SerializeColor({i / 30.0f, 0.5f, 0.5f, 1}));
+        pb::SecurePrefs::SetString(Pallete::ColorKey(i),
+                                   BexoUtil::SerializeColor({i / 30.0f, 0.5f, 0.5f, 1}));
     }
     pb::SecurePrefs::SetInt("BUY_COLOR_COUNT", 30);
     Launch();
@@ -134,7 +137,8 @@ TEST_F(Palette, ALongRowScrollsByDragAndWheelAndTapsStillSelect) {
     Frames(1);
     EXPECT_LT(scroll->Offset(), -400);
     EXPECT_EQ(Pallete::instance->currentColorId, 0) << "a drag selects nothing";
-    EXPECT_FALSE(StageManager::instance->mainObj->CurrentBrush()->GetComponent<BrushController>()->IsPainting());
+    EXPECT_FALSE(
+        StageManager::instance->mainObj->CurrentBrush()->GetComponent<BrushController>()->IsPainting());
 
     // The wheel scrolls on to the end and no further: the add button is then on screen, last.
     for (int k = 0; k < 80; ++k) pb::Input::PushScroll(Centre(scroll->transform()), {0, -1});

@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kFunds = 100000;  // more than the whole store costs
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kCycles = 60;  // the sanitizer build runs several times slower; tools/soak_purchases.sh runs more
+constexpr int kCycles =
+    60;  // the sanitizer build runs several times slower; tools/soak_purchases.sh runs more
 #else
 constexpr int kCycles = 200;
 #endif
@@ -114,15 +115,18 @@ class PurchaseCrash : public pbtest::StoreSceneTest {
             bool matched = false;
             for (size_t i = 0; i < items.size() && !matched; ++i) {
                 pb::Color s = items[i].color;
-                if (std::abs(c.r - s.r) < 1e-6f && std::abs(c.g - s.g) < 1e-6f && std::abs(c.b - s.b) < 1e-6f) {
+                if (std::abs(c.r - s.r) < 1e-6f && std::abs(c.g - s.g) < 1e-6f &&
+                    std::abs(c.b - s.b) < 1e-6f) {
                     matched = true;
-                    EXPECT_TRUE(soldItems.count(i)) << where << ": palette color " << k << " was never paid for";
+                    EXPECT_TRUE(soldItems.count(i))
+                        << where << ": palette color " << k << " was never paid for";
                     EXPECT_TRUE(paletteItems.insert(i).second) << where << ": color " << i << " twice";
                 }
             }
             EXPECT_TRUE(matched) << where << ": palette color " << k << " is not one of the store's";
         }
-        EXPECT_FALSE(pb::SecurePrefs::HasKey(Pallete::ColorKey(count))) << where << ": a color beyond the count";
+        EXPECT_FALSE(pb::SecurePrefs::HasKey(Pallete::ColorKey(count)))
+            << where << ": a color beyond the count";
         EXPECT_EQ(paletteItems, soldItems) << where << ": a sold flag without its color";
         EXPECT_EQ(money, funded ? kFunds - spent : 0) << where << ": money does not match the purchases";
         pb::Storage::Close();
@@ -161,8 +165,10 @@ TEST_F(PurchaseCrash, EveryKillLeavesPaletteMoneyAndSoldFlagsConsistent) {
             if (::poll(&p, 1, timeoutMs) <= 0) return false;
             Progress got;
             if (::read(fds[0], &got, sizeof got) != sizeof got) return false;
-            if (got.sold >= 0) reported = got;  // a wipe's report (-1) is checked by its round only
-            else reported = {got.round, 0};
+            if (got.sold >= 0)
+                reported = got;  // a wipe's report (-1) is checked by its round only
+            else
+                reported = {got.round, 0};
             ++reports;
             return true;
         };

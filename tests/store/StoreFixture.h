@@ -29,13 +29,15 @@ class StoreSceneTest : public GameSceneTest {
         ASSERT_TRUE(pb::Engine::Get().RunUntil(
             [] {
                 ReflectPrinter* book = StageManager::instance->mainObj;
-                return book->IsBrushInHand() && book->CurrentBrush()->GetComponent<BrushController>()->IsActiveAndEnabled();
+                return book->IsBrushInHand() &&
+                       book->CurrentBrush()->GetComponent<BrushController>()->IsActiveAndEnabled();
             },
             FramesFor(3)));
     }
     static glm::vec2 Centre(pb::Transform* t) {
         pb::UiPlacement place;
-        EXPECT_TRUE(pb::UiSystem::Get().Placement(static_cast<pb::RectTransform*>(t), place)) << t->gameObject()->name;
+        EXPECT_TRUE(pb::UiSystem::Get().Placement(static_cast<pb::RectTransform*>(t), place))
+            << t->gameObject()->name;
         glm::vec2 centre = place.RectMin() + place.size * 0.5f;
         return glm::vec2(place.toScreen * glm::vec4(centre, 0, 1));
     }
@@ -49,13 +51,19 @@ class StoreSceneTest : public GameSceneTest {
     void Press(const std::string& name) { Press(Object(name)->transform()); }
 
     static std::vector<ColorSelector*>& Row() { return Pallete::instance->colorList; }
-    static const std::vector<pb::Transform*>& RowChildren() { return Pallete::instance->contentTrans->Children(); }
+    static const std::vector<pb::Transform*>& RowChildren() {
+        return Pallete::instance->contentTrans->Children();
+    }
     static bool AddButtonIsLast() {
         const auto& kids = RowChildren();
-        return !kids.empty() && kids.back()->gameObject()->name == "BtnPlus" && kids.back()->gameObject()->ActiveSelf();
+        return !kids.empty() && kids.back()->gameObject()->name == "BtnPlus" &&
+               kids.back()->gameObject()->ActiveSelf();
     }
     static pb::Color BrushColor() {
-        return StageManager::instance->mainObj->CurrentBrush()->GetComponent<BrushController>()->brushMesh->GetMaterial()->color;
+        return StageManager::instance->mainObj->CurrentBrush()
+            ->GetComponent<BrushController>()
+            ->brushMesh->GetMaterial()
+            ->color;
     }
 };
 

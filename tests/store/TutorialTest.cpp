@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "StoreFixture.h"
-#include "platform/input/Input.h"
 #include "platform/engine/Time.h"
+#include "platform/input/Input.h"
 #include "stage/BtnDone.h"
 #include "stage/BtnPlus.h"
 #include "stage/InGamePannel.h"

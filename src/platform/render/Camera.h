@@ -53,6 +53,16 @@ public:
     float intensity = 1;
     // Light that reaches every lit surface, whatever its facing.
     static inline Color ambient = Color(0.42f, 0.42f, 0.45f);
+    // From below; none (alpha 0): the same as ambient.
+    static inline Color groundAmbient = Color(0, 0, 0, 0);
+
+    // Soft shadows of opaque lit meshes on lit surfaces inside a box around shadowCenter.
+    bool shadows = false;
+    glm::vec3 shadowCenter{0};
+    float shadowRadius = 10;
+    float shadowStrength = 0.6f;
+    float shadowSoftness = 1.5f;
+    int shadowResolution = 1024;
 
     static Light* Main();
     glm::vec3 Direction() const;

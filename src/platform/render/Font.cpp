@@ -80,12 +80,12 @@ TextRaster Font::Render(const std::string& utf8, int pixelSize, TextAlignment al
 }
 
 FontPtr Font::Default() {
-    static FontPtr f = std::make_shared<Font>(Assets::Path("fonts/DejaVuSans.ttf"));
+    static FontPtr f = std::make_shared<Font>(Assets::Path("fonts/Quicksand-Medium.ttf"));
     return f;
 }
 
 FontPtr Font::Bold() {
-    static FontPtr f = std::make_shared<Font>(Assets::Path("fonts/DejaVuSans-Bold.ttf"));
+    static FontPtr f = std::make_shared<Font>(Assets::Path("fonts/Quicksand-Bold.ttf"));
     return f;
 }
 

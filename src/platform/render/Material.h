@@ -21,6 +21,14 @@ public:
     bool lit = true;           // shaded by the directional light
     bool transparent = false;  // blended, drawn after opaque things, back to front
     bool doubleSided = false;  // no back-face culling
+    // A grey texture (128 = no change) multiplied in at its own tiling: paper grain, weave.
+    TexturePtr detailTexture;
+    glm::vec2 detailScale{1, 1};
+    float specular = 0;            // strength of the light's highlight (lit only): lacquer, metal
+    float shininess = 24;          // tightness of that highlight
+    bool castShadows = true;       // opaque lit meshes only
+    bool receiveShadows = true;    // lit only
+    bool unlitReceivesShadows = false;  // unlit, yet darkened in shadows (paper keeps its colours)
 
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
 

@@ -156,6 +156,27 @@ MeshPtr MakeRound(const char* name, float straight) {
 
 }  // namespace
 
+MeshPtr Mesh::Lathe(const std::vector<glm::vec2>& profile, int segments) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Lathe";
+    if (profile.size() < 2) return m;
+    float length = 0;
+    std::vector<float> along(profile.size(), 0);
+    for (size_t i = 1; i < profile.size(); ++i) along[i] = length += glm::length(profile[i] - profile[i - 1]);
+    std::vector<Ring> rings;
+    for (size_t i = 0; i < profile.size(); ++i) {
+        // The normal is square to the profile's direction at this point (its neighbours' chord).
+        glm::vec2 d = profile[std::min(i + 1, profile.size() - 1)] - profile[i ? i - 1 : 0];
+        glm::vec2 n = glm::length(d) > 0 ? glm::normalize(glm::vec2(d.y, -d.x)) : glm::vec2(1, 0);
+        rings.push_back({profile[i].x, profile[i].y, n, length > 0 ? along[i] / length : 0});
+    }
+    AddRevolution(*m, rings, segments);
+    if (profile.front().x > 0) AddDisc(*m, profile.front().y, profile.front().x, -1, segments);
+    if (profile.back().x > 0) AddDisc(*m, profile.back().y, profile.back().x, 1, segments);
+    m->OrientToNormals();
+    return m;
+}
+
 MeshPtr Mesh::Quad() {
     static MeshPtr m = MakeQuad();
     return m;

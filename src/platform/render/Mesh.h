@@ -46,6 +46,9 @@ public:
     static std::shared_ptr<Mesh> Sphere();
     // Diameter 1 and height 2 along y.
     static std::shared_ptr<Mesh> Capsule();
+    // A turned shape around y from (radius, y) points listed bottom to top, smooth shaded, closed
+    // by flat caps where an end's radius is not 0. A new mesh each call.
+    static std::shared_ptr<Mesh> Lathe(const std::vector<glm::vec2>& profile, int segments = 24);
 
     // Renderer-private upload slot.
     uint32_t gpuHandle = 0;

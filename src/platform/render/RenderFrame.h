@@ -35,6 +35,11 @@ struct DrawItem {
     float depth = 0;           // distance along the camera's view (3D)
     glm::vec2 rectSize{0};     // UI: the rectangle in canvas units, for rounded corners
     float cornerRadius = 0;    // UI: canvas units
+    float softness = 0;        // UI: width of the rounded rectangle's edge fade, canvas units
+    TexturePtr detailTexture;  // none: no detail
+    glm::vec2 detailScale{1, 1};
+    float specular = 0, shininess = 24;
+    bool castShadows = false, receiveShadows = false;
     uint32_t firstVertex = 0;  // particles: range in RenderFrame::particleVertices
     uint32_t vertexCount = 0;
 };
@@ -51,6 +56,14 @@ struct LightState {
     Color color = Color::White();
     float intensity = 1;
     Color ambient;
+    Color ground;  // ambient from below (surfaces facing down); defaults to ambient
+    // A shadow map over a box around shadowCenter, shadowRadius in every direction.
+    bool shadows = false;
+    glm::vec3 shadowCenter{0};
+    float shadowRadius = 10;
+    float shadowStrength = 0.6f;  // share of the light a shadow takes away
+    float shadowSoftness = 1.5f;  // blur, shadow-map texels
+    int shadowResolution = 1024;
 };
 
 enum class CameraClear { SolidColor, DepthOnly, Nothing };

@@ -53,11 +53,18 @@ void RenderSystem::Build(RenderFrame& out) {
 
     out.light = {};
     out.light.ambient = Light::ambient;
+    out.light.ground = Light::groundAmbient.a > 0 ? Light::groundAmbient : Light::ambient;
     if (Light* l = Light::Main()) {
         out.light.present = true;
         out.light.direction = glm::normalize(l->Direction());
         out.light.color = l->color;
         out.light.intensity = l->intensity;
+        out.light.shadows = l->shadows;
+        out.light.shadowCenter = l->shadowCenter;
+        out.light.shadowRadius = l->shadowRadius;
+        out.light.shadowStrength = l->shadowStrength;
+        out.light.shadowSoftness = l->shadowSoftness;
+        out.light.shadowResolution = l->shadowResolution;
     }
 
     std::vector<Camera*> order = cameras;

@@ -72,6 +72,12 @@ void MeshRenderer::Collect(std::vector<DrawItem>& out, RenderFrame&, const ViewI
     item.lit = material->lit;
     item.transparent = material->transparent;
     item.doubleSided = material->doubleSided;
+    item.detailTexture = material->detailTexture;
+    item.detailScale = material->detailScale;
+    item.specular = material->specular;
+    item.shininess = material->shininess;
+    item.castShadows = material->castShadows && material->lit && !material->transparent;
+    item.receiveShadows = material->receiveShadows && (material->lit || material->unlitReceivesShadows);
     item.mirrored = glm::determinant(glm::mat3(item.model)) < 0;
     glm::vec3 center = (mesh->BoundsMin() + mesh->BoundsMax()) * 0.5f;
     item.depth = ViewDepth(view, glm::vec3(item.model * glm::vec4(center, 1)));

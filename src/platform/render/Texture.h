@@ -31,6 +31,10 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     std::string name;
+    // Sampling, read when first uploaded: tile instead of clamping; mipmaps for textures seen
+    // small (wood grain far away). Pictures that change often keep neither.
+    bool repeat = false;
+    bool mipmaps = false;
 
     uint8_t* Pixels() { return pixels.data(); }
     const uint8_t* Pixels() const { return pixels.data(); }

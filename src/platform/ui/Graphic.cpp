@@ -43,6 +43,7 @@ void Image::Collect(std::vector<DrawItem>& out, const UiPlacement& place, Color 
     item.texture = sprite ? sprite->texture : nullptr;
     item.uvTransform = {fill, 1, 0, 0};
     item.cornerRadius = std::min({cornerRadius, std::abs(size.x) / 2, std::abs(size.y) / 2});
+    item.softness = softness;
     out.push_back(std::move(item));
 }
 

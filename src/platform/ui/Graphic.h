@@ -40,6 +40,7 @@ class Image : public Graphic {
 public:
     SpritePtr sprite;             // none: plain color
     float cornerRadius = 0;       // canvas units
+    float softness = 0;           // canvas units of edge fade: a soft drop shadow
     bool preserveAspect = false;  // fit the sprite inside the rectangle without stretching
     float fillAmount = 1;         // 0..1: shows the left part only (bars)
 

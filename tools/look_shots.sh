@@ -9,7 +9,7 @@ bin=build/release/printbook
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 sizes=("1080x1920:916" "1080x2340:9195")
 [ "$all" = "--all" ] && sizes+=("1440x2960:1440" "1536x2048:43")
-shots=("painting:150" "tap:360" "print:600")
+shots=("painting:150" "tap:360" "print:520")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for s in "${sizes[@]}"; do

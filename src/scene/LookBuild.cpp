@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "painting/BrushEffecter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/paint/PaintableSurface.h"
@@ -33,8 +34,10 @@ void Dress(pb::GameObject* o, const GameAssets& a) {
     if (!mesh) return;
     const std::string& name = o->name;
     const pb::Color was = mesh->SharedMaterial() ? mesh->SharedMaterial()->color : pb::Color::White();
-    if (name == "Ledge") {
+    if (name == "Ledge" || name == "TableTop" || name == "Stand") {
         mesh->SetSharedMaterial(look::Wood(look::kWood, FaceSize(o)));
+    } else if (name == "TableFront") {
+        mesh->SetSharedMaterial(look::Wood(look::kWood * 0.85f, FaceSize(o)));
     } else if (name == "LegLeft" || name == "LegRight" || name == "Mast") {
         mesh->SetSharedMaterial(look::Wood(look::kWood * 0.9f, FaceSize(o), true));
     } else if (name == "GalleryWall" || name == "Wainscot" || name == "Floor") {
@@ -75,7 +78,7 @@ void Dress(pb::GameObject* o, const GameAssets& a) {
 }
 
 // A child patch placed by world position, lying in the world's x-y plane (or rotated from it).
-void WorldShadow(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec3 world, glm::vec3 euler,
+pb::Transform* WorldShadow(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec3 world, glm::vec3 euler,
                  glm::vec2 size, float alpha) {
     pb::SpriteRenderer* r = look::AddContactShadow(s, name, parent, {0, 0, 0}, {0, 0, 0}, size, alpha);
     pb::Transform* t = r->transform();
@@ -83,6 +86,7 @@ void WorldShadow(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec
     t->SetEulerAngles(euler);
     glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1);
     t->SetLocalScale(glm::vec3(size, 1) / glm::abs(ps));
+    return t;
 }
 
 // Soft shadows where things rest or hover close: each brush on the page, the tray on the page,
@@ -93,12 +97,29 @@ void AddContactShadows(pb::Scene& s) {
     for (const char* name : {"Brush0", "Brush1"}) {
         pb::GameObject* brush = s.FindObject(name);
         if (!brush) continue;
+        // On the brush's effect object: shown while the brush is in hand, never in the rack,
+        // where the page is not behind it.
+        pb::Transform* effect = nullptr;
+        for (pb::Transform* c : brush->transform()->Children())
+            if (c->gameObject()->name == "Effect") effect = c;
+        if (!effect) continue;
+        // A holder that undoes the effect's scale by its radius (set once in use); the patches
+        // lie under it, drawn with the page, not over everything as the effect's own sprites.
+        auto* effecter = effect->gameObject()->GetComponent<BrushEffecter>();
+        const float rad = effecter && effecter->brushRad > 0 ? effecter->brushRad : 1.0f;
+        pb::GameObject* holder = s.CreateObject("ContactShadows", effect);
+        holder->transform()->SetLocalScale(glm::vec3(1 / rad));
         glm::vec3 tip = brush->transform()->Position();
         // The handle leans up and to the right; the lamp throws its shadow a little lower.
-        WorldShadow(s, "ContactShadow", brush->transform(), {tip.x + 0.58f, tip.y + 1.2f, pageZ - 0.01f},
-                    {0, 0, -14}, {0.42f, 2.7f}, 0.28f);
-        WorldShadow(s, "TipShadow", brush->transform(), {tip.x + 0.12f, tip.y - 0.1f, pageZ - 0.011f},
-                    {0, 0, 0}, {0.7f, 0.7f}, 0.3f);
+        for (pb::Transform* t :
+             {WorldShadow(s, "ContactShadow", holder->transform(), {tip.x + 0.58f, tip.y + 1.2f, pageZ - 0.01f},
+                          {0, 0, -14}, {0.42f, 2.7f}, 0.28f),
+              WorldShadow(s, "TipShadow", holder->transform(), {tip.x + 0.12f, tip.y - 0.1f, pageZ - 0.011f},
+                          {0, 0, 0}, {0.7f, 0.7f}, 0.3f)}) {
+            // Placed while the effect is still unscaled; in use the holder's parents scale by 1.
+            t->SetLocalPosition(t->LocalPosition() / rad);
+            t->SetLocalScale(t->LocalScale() / rad);
+        }
     }
     if (pb::GameObject* tray = s.FindObject("Tray")) {
         glm::vec3 c = tray->transform()->Position();
@@ -106,10 +127,10 @@ void AddContactShadows(pb::Scene& s) {
                     {0, 0, 0}, {2.9f, 0.9f}, 0.35f);
     }
     if (pb::GameObject* book = s.FindObject("Book")) {
-        // Under the pages, on the table top in front of the easel.
+        // On the table top just in front of the pages.
         glm::vec3 spine = book->transform()->Position();
-        WorldShadow(s, "ContactShadow", book->transform(), {spine.x, -4.01f, spine.z + 0.1f}, {90, 0, 0},
-                    {12.4f, 1.1f}, 0.45f);
+        WorldShadow(s, "ContactShadow", book->transform(), {spine.x, -3.985f, 0.2f}, {90, 0, 0},
+                    {12.4f, 0.9f}, 0.4f);
     }
 }
 

@@ -20,7 +20,7 @@ void FacebookManager::Awake() {
                 if (self) self->InitCallback();
             },
             [self](bool isGameShown) {
-                if (self) self->OnHideUnity(isGameShown);
+                if (self) self->OnGameShown(isGameShown);
             });
     }
     if (!instance) instance = this;
@@ -38,7 +38,7 @@ void FacebookManager::InitCallback() {
         pb::Log::Warning("Failed to Initialize the Facebook SDK");
 }
 
-void FacebookManager::OnHideUnity(bool isGameShown) {
+void FacebookManager::OnGameShown(bool isGameShown) {
     pb::Time::SetTimeScale(isGameShown ? 1.0f : 0.0f);
 }
 

@@ -18,7 +18,7 @@ class FacebookManager : public pb::Component {
 
     void InitCallback();
     // The SDK's screens hide the game (false) or show it again (true).
-    void OnHideUnity(bool isGameShown);
+    void OnGameShown(bool isGameShown);
 
     void OnApplicationPause(bool paused) override;
 

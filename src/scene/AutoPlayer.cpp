@@ -32,8 +32,10 @@ constexpr int kFinger = 7;  // not the mouse's finger, so a window run can still
 
 // A stage's report is the run's output: on stdout, and in the log with everything else.
 void Report(const char* line) {
-    std::printf("%s\n", line);
-    std::fflush(stdout);
+    if (!pb::Log::Verbose()) {  // a verbose terminal shows the log line itself
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
     pb::Log::Info(line);
 }
 }  // namespace

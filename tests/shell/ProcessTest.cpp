@@ -226,10 +226,15 @@ TEST(Process, TheTerminalShowsWarningsOnly) {
     EXPECT_EQ(quiet.Err(), "");
     EXPECT_NE(ReadText(data + "/printbook.log").find("start: scene Game"), std::string::npos) << "the log keeps all";
 
-    Program verbose(dir, {"--headless", "--no-splash", "--frames", "30", "--data-dir", data, "--verbose"},
+    Program verbose(dir, {"--headless", "--no-splash", "--autoplay", "1", "--data-dir", data, "--verbose"},
                     "verbose");
     EXPECT_EQ(verbose.Wait(), 0);
     EXPECT_NE(verbose.Err().find("start: scene Game"), std::string::npos);
+    // The player's report comes once, not once more as its log line.
+    std::string both = verbose.Out() + verbose.Err();
+    size_t first = both.find("autoplay: stage 1:");
+    ASSERT_NE(first, std::string::npos) << both;
+    EXPECT_EQ(both.find("autoplay: stage 1:", first + 1), std::string::npos) << both;
 
     // Without a sound card: one line, and the sound library's own messages in the log file only.
     std::string silentData = dir / "silent";

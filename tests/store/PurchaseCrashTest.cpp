@@ -38,6 +38,7 @@ class PurchaseCrash : public pbtest::StoreSceneTest {
     void SetUp() override {
         StoreSceneTest::SetUp();
         Assets();  // decoded once, before any fork
+        Launch();  // and the pictures every scene build shares, drawn once, not in every child
         pb::Engine::Get().Reset();
         pb::Storage::Close();
     }

@@ -98,6 +98,10 @@ void Log::SetVerbose(bool verbose) {
     State().verbose = verbose;
 }
 
+bool Log::Verbose() {
+    return State().verbose;
+}
+
 StderrToLogFile::StderrToLogFile() {
     std::fflush(stderr);
     int target = Log::FileDescriptor();

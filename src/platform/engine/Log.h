@@ -25,6 +25,7 @@ class Log {
     static void SetQuiet(bool quiet);
     // Info lines on the terminal too.
     static void SetVerbose(bool verbose);
+    static bool Verbose();
 
     // Bytes from outside (a damaged file, an exception's text) made safe for one log line: printable
     // ASCII stays, anything else becomes \xNN, and more than maxBytes are cut with "...".

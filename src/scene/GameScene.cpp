@@ -347,14 +347,15 @@ void BuildWallAndTitle(pb::Scene& s, FrameTitle* title) {
     WorldBox(s, "Floor", nullptr, {0, -22, 20}, {160, 1, 60}, Color::Hex(0x7A5237));
 
     GameObject* titleObj = Make(s, "StageTitle");
-    titleObj->transform()->SetPosition({0, 24.5f, 34});
+    titleObj->transform()->SetPosition({0, 27.2f, 34});
     auto* titleText = titleObj->AddComponent<pb::TextMesh>();
     titleText->characterSize = 2.6f;
     titleText->color = Color::Hex(0x4A3424);
     title->titleText = titleText;
 
     GameObject* plate = Make(s, "StageNumPlate");
-    plate->transform()->SetPosition({0, 21.3f, 35});
+    // Over the frame's top edge (about y 23), under the title: never over the picture.
+    plate->transform()->SetPosition({0, 24.6f, 35});
     GameObject* num = Make(s, "StageNum", plate->transform());
     auto* numText = num->AddComponent<pb::TextMesh>();
     numText->characterSize = 1.7f;

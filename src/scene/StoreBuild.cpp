@@ -40,6 +40,7 @@ const Color kGold = Color::Hex(0xF2B632);
 
 // Layout in canvas units.
 constexpr float kSwatch = 108;                // a palette color at rest (1.2 times when selected)
+constexpr float kSwatchGap = 16;              // 8 colors and the add button fit the 1200 tray unscrolled
 constexpr float kRowY = 182;                  // the row's centre above the in-game panel's centre
 constexpr glm::vec2 kStoreBtnIn{-145, -330};  // at the right edge, under the wallet
 constexpr glm::vec2 kWindow{1160, 1820};      // the store window at scale 1 (open: 0.8)
@@ -185,6 +186,7 @@ Pallete* BuildPalette(pb::Scene& s, InGamePannel* panel, ReflectPrinter* book, c
     auto* scroll = view->AddComponent<PaletteScroll>();
     scroll->content = Rect(row);
     scroll->itemWidth = kSwatch;
+    scroll->spacing = kSwatchGap;
     return pallete;
 }
 

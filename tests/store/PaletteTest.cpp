@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "StoreFixture.h"
 #include "gallery/storage/BexoUtil.h"
 #include "platform/input/Input.h"
 #include "platform/paint/PaintSphere.h"
+#include "platform/render/Screen.h"
 #include "store/PaletteScroll.h"
 
 namespace {
@@ -28,6 +32,39 @@ TEST_F(Palette, FreshInstallShowsTheDesignersColorsThenTheAddButton) {
     EXPECT_TRUE(AddButtonIsLast());
     EXPECT_FALSE(pb::SecurePrefs::HasKey("BUY_COLOR_COUNT"));
     EXPECT_EQ(Pallete::instance->colorCount, 0);
+}
+
+// At launch the add button lies whole inside the tray, drawn, on the phone and tablet screens.
+TEST_F(Palette, TheAddButtonIsInTheTrayAtLaunch) {
+    struct Shape {
+        int w, h;
+    };
+    for (Shape shape : {Shape{1080, 1920}, Shape{1440, 2960}, Shape{1536, 2048}}) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        pb::Engine::Get().Reset();
+        pb::Screen::SetSize(shape.w, shape.h);
+        Launch();
+        Frames(1);
+        ASSERT_EQ(RowChildren().size(), 9u) << "the 8 starting colors and the add button";
+        ASSERT_TRUE(AddButtonIsLast());
+        pb::Transform* plus = RowChildren().back();
+        for (pb::Graphic* g : plus->gameObject()->GetComponentsInChildren<pb::Graphic>(true))
+            EXPECT_TRUE(g->Enabled()) << g->gameObject()->name;
+        // Screen edges: the button's (108 canvas units wide) within the tray's.
+        auto edges = [](pb::Transform* t) {
+            pb::UiPlacement place;
+            EXPECT_TRUE(pb::UiSystem::Get().Placement(static_cast<pb::RectTransform*>(t), place));
+            glm::vec2 a = glm::vec2(place.toScreen * glm::vec4(place.RectMin(), 0, 1));
+            glm::vec2 b = glm::vec2(place.toScreen * glm::vec4(place.RectMin() + place.size, 0, 1));
+            return glm::vec2(std::min(a.x, b.x), std::max(a.x, b.x));
+        };
+        glm::vec2 button = edges(plus), tray = edges(Scroll()->transform());
+        EXPECT_GE(button.x, tray.x);
+        EXPECT_LE(button.y, tray.y);
+        EXPECT_GE(button.x, 0);
+        EXPECT_LE(button.y, float(shape.w));
+        EXPECT_GT(button.y - button.x, 50) << "a button, not a dot";
+    }
 }
 
 TEST_F(Palette, BoughtColorsAreStoredInOrderAndComeBackAfterTheDesignersOnesAtEveryLaunch) {

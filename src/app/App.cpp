@@ -64,7 +64,8 @@ std::string App::Usage() {
            "  --autoplay N        a scripted player plays N stages, then the game quits\n"
            "  --no-splash         start on the game, without the publisher's splash\n"
            "  --verbose           show every log line on the terminal, not only warnings\n"
-           "  --export-gallery DIR  write every stored picture as its frame shows it to DIR/<stage>.png\n"
+           "  --export-gallery DIR\n"
+           "                      write every stored picture as its frame shows it to DIR/<stage>.png\n"
            "  --help              this text\n";
 }
 

@@ -1,5 +1,5 @@
 // The MS-NRBF reader and the stored color: any bytes, raw or as the Base64 text a store would hold,
-// read as exactly one color or are refused; what is accepted writes back to the same bytes.
+// read as exactly one color or are refused; what is accepted writes back to the same floats.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool read = pb::Nrbf::ReadSingles(bytes, kShape, values, &error);
     if (read) {
         FUZZ_CHECK(values.size() == 3);
-        FUZZ_CHECK(pb::Nrbf::WriteSingles(kShape, values) == std::vector<uint8_t>(data, data + size));
+        // The reader takes any consistent object ids; the writer's own form reads back the same floats.
+        std::vector<uint8_t> written = pb::Nrbf::WriteSingles(kShape, values);
+        std::vector<float> again;
+        FUZZ_CHECK(pb::Nrbf::ReadSingles(written, kShape, again, &error));
+        FUZZ_CHECK(again.size() == 3 && std::memcmp(again.data(), values.data(), 3 * sizeof(float)) == 0);
     } else {
         FUZZ_CHECK(!error.empty());
     }
@@ -37,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(c.a == 1);
     if (read) {
         FUZZ_CHECK(std::memcmp(&c.r, &values[0], 4) == 0 || (std::isnan(c.r) && std::isnan(values[0])));
-        FUZZ_CHECK(BexoUtil::SerializeColor(c) == text || std::isnan(c.r) || std::isnan(c.g) ||
-                   std::isnan(c.b));
+        pb::Color back = BexoUtil::DeserializeColor(BexoUtil::SerializeColor(c), "fuzz");
+        FUZZ_CHECK(std::memcmp(&back, &c, sizeof c) == 0 || std::isnan(c.r) || std::isnan(c.g) || std::isnan(c.b));
     } else if (size > 0) {
         FUZZ_CHECK(c.r == 0 && c.g == 0 && c.b == 0);  // a malformed color reads as opaque black
     }

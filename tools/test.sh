@@ -27,7 +27,13 @@ if [ "${PB_SKIP_ASAN:-}" != "1" ]; then
 fi
 
 # A short fuzz run of every target (PB_FUZZ_SECONDS each, 20 by default) when clang is installed;
-# only in a full run, not for one label. PB_SKIP_FUZZ=1 skips it.
+# only in a full run, not for one label. PB_SKIP_FUZZ=1 skips it. CI runs a fixed number of inputs
+# from a fixed seed instead, so its verdict does not depend on the machine's speed or luck; longer
+# searches are tools/fuzz.sh's job.
 if [ "${PB_SKIP_ASAN:-}" != "1" ] && [ "${PB_SKIP_FUZZ:-}" != "1" ] && [ $# -eq 0 ] && command -v clang++ >/dev/null; then
-  ./tools/fuzz.sh all "${PB_FUZZ_SECONDS:-20}"
+  if [ "${CI:-}" = "true" ]; then
+    ./tools/fuzz.sh all 300 -seed=1 -runs="${PB_FUZZ_RUNS:-100000}"
+  else
+    ./tools/fuzz.sh all "${PB_FUZZ_SECONDS:-20}"
+  fi
 fi

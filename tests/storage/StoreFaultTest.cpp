@@ -315,6 +315,42 @@ TEST_F(StoreFaultTest, LogLinesAreEscapedAndADamagedValueIsLoggedOncePerRun) {
             "prefs: secure value \"userdollor\" failed authentication; read as absent"}));
 }
 
+// A clean quit that found every row sound leaves a note, and the next open reads no whole file
+// (no check, no copy). Whatever writes to the database after the note, or under another
+// connection while the game runs, brings the checks back: the damaged rows still come back from
+// the good copy.
+TEST_F(StoreFaultTest, TheNoteOfACleanQuitNeverVouchesForRowsItDidNotCheck) {
+    const fs::path note = File(Storage::kCheckedFile);
+    const fs::path good = File(Storage::kGoodCopyFile);
+    struct Case {
+        const char* name;
+        bool damageWhileOpen;
+    };
+    for (const Case& c : {Case{"damaged after the quit", false}, Case{"damaged by another program", true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data());
+        MakeFixture();
+        ASSERT_TRUE(fs::exists(note));
+        auto copyTime = fs::last_write_time(good);
+        {
+            auto s = Storage::Create(data());
+            EXPECT_FALSE(fs::exists(note));  // gone with the open: this run's writes would outdate it
+            s->WaitForBackground();
+            EXPECT_EQ(fs::last_write_time(good), copyTime);  // the copy already holds everything
+            ExpectFixture(*s);
+            if (c.damageWhileOpen) DamageEveryValue();
+        }
+        if (!c.damageWhileOpen) {
+            EXPECT_TRUE(fs::exists(note));
+            DamageEveryValue();
+        }
+        pb::LogCapture log;
+        auto s = Storage::Create(data(), NoCopies());
+        ExpectFixture(*s);
+        EXPECT_EQ(log.Lines().size(), 2u);  // one plain and one secure "restored from the good copy"
+    }
+}
+
 TEST_F(StoreFaultTest, TwoRunsRefreshingTheGoodCopyAtOnceBothSucceed) {
     MakeFixture();
     auto a = Storage::Create(data(), NoCopies());

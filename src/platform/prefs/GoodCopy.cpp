@@ -36,12 +36,23 @@ bool StorageImpl::TakeGoodCopy(sqlite3* source, std::string& why) {
     }
     std::lock_guard lock(copyMutex);
     bool wasChanged = changedSinceCopy.exchange(false);  // writes during the copy mark it again
-    bool ok = CopyTo(source, why);
+    bool clean = false;
+    bool ok = CopyTo(source, clean, why);
     if (!ok && wasChanged) changedSinceCopy = true;
+    if (ok) copyClean = clean;
     return ok;
 }
 
-bool StorageImpl::CopyTo(sqlite3* source, std::string& why) {
+void StorageImpl::LeaveCheckedNote() {
+    if (outcome == Storage::Outcome::InMemory || readOnly || secureBlocked) return;
+    // Only a database the last copy found sound, unchanged since, and closed with its log folded in.
+    if (!copyClean || changedSinceCopy || Exists(dbPath + "-wal")) return;
+    auto database = StampOf(dbPath);
+    auto good = StampOf(goodPath);
+    if (database && good) WriteCheckedNote(checkedPath, {*database, *good});
+}
+
+bool StorageImpl::CopyTo(sqlite3* source, bool& clean, std::string& why) {
     std::string tmp = UniqueTemp(goodPath);
     auto discard = [&](DbPtr& copy) {
         copy.reset();
@@ -71,8 +82,10 @@ bool StorageImpl::CopyTo(sqlite3* source, std::string& why) {
     {
         std::string ignored;
         DbPtr previous = Exists(goodPath) ? OpenDb(goodPath, SQLITE_OPEN_READONLY, ignored) : nullptr;
-        auto report = RepairRows(copy.get(), previous.get(), box ? &*box : nullptr, true, why);
+        auto report = RepairRows(
+            copy.get(), [&] { return previous.get(); }, box ? &*box : nullptr, true, why);
         if (!report) return discard(copy);
+        clean = report->Clean();
     }
     copy.reset();
     Fsync(tmp, false);

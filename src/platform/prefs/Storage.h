@@ -106,6 +106,8 @@ public:
     static constexpr const char* kGoodCopyFile = "prefs.good.db";
     static constexpr const char* kKeyFile = "secure.key";
     static constexpr const char* kKeyCopyFile = "prefs.good.key";  // the key's copy, beside the good copy
+    // Left by a clean quit that found every row sound; the next open then skips reading the whole file.
+    static constexpr const char* kCheckedFile = "prefs.checked";
 
     // The process-wide storage behind Prefs and SecurePrefs. The app opens it once at start.
     static Outcome Open(const std::string& dataDir, const StorageOptions& options = {});

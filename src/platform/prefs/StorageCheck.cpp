@@ -1,8 +1,15 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "platform/prefs/StorageImpl.h"
 
 namespace pb::prefs {
 
-Health Check(sqlite3* db, std::string& why, int* code) {
+Health Check(sqlite3* db, std::string& why, int* code, bool deep) {
     int rc = SQLITE_OK;
     // A file that cannot be read now is not damaged: the caller waits, reads only, or runs without
     // saving, but never moves it aside.
@@ -12,11 +19,13 @@ Health Check(sqlite3* db, std::string& why, int* code) {
     };
     auto objects = QueryText(db, "SELECT count(*) FROM sqlite_master", why, &rc);
     if (!objects) return failed();
-    auto quick = QueryText(db, "PRAGMA quick_check", why, &rc);
-    if (!quick) return failed();
-    if (*quick != "ok") {
-        why = "failed the check: " + Log::Printable(*quick, 160);
-        return Health::Damaged;
+    if (deep) {
+        auto quick = QueryText(db, "PRAGMA quick_check", why, &rc);
+        if (!quick) return failed();
+        if (*quick != "ok") {
+            why = "failed the check: " + Log::Printable(*quick, 160);
+            return Health::Damaged;
+        }
     }
     auto version = QueryText(db, "PRAGMA user_version", why, &rc);
     if (!version) return failed();
@@ -30,6 +39,65 @@ Health Check(sqlite3* db, std::string& why, int* code) {
         return Health::Damaged;
     }
     return Health::Good;
+}
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), ns(st.st_mtim),
+                     ns(st.st_ctim)};
+}
+
+namespace {
+
+constexpr const char* kNoteHeader = "printbook prefs checked 1";
+
+void PutStamp(std::ostream& out, const char* name, const FileStamp& s) {
+    out << name << ' ' << s.device << ' ' << s.inode << ' ' << s.size << ' ' << s.modifiedNs << ' '
+        << s.changedNs << '\n';
+}
+
+bool GetStamp(std::istream& in, const char* name, FileStamp& s) {
+    std::string word;
+    return in >> word >> s.device >> s.inode >> s.size >> s.modifiedNs >> s.changedNs && word == name;
+}
+
+}  // namespace
+
+bool WriteCheckedNote(const std::string& path, const CheckedNote& note) {
+    std::ostringstream text;
+    text << kNoteHeader << '\n';
+    PutStamp(text, "database", note.database);
+    PutStamp(text, "good", note.goodCopy);
+    // Whole or not at all: a torn note must not read as a valid one.
+    std::string tmp = UniqueTemp(path);
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text.str();
+        if (!out.flush()) {
+            out.close();
+            ::unlink(tmp.c_str());
+            return false;
+        }
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<CheckedNote> ReadCheckedNote(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string header;
+    if (!std::getline(in, header) || header != kNoteHeader) return std::nullopt;
+    CheckedNote note;
+    if (!GetStamp(in, "database", note.database) || !GetStamp(in, "good", note.goodCopy)) return std::nullopt;
+    std::string rest;
+    if (in >> rest) return std::nullopt;
+    return note;
 }
 
 namespace {
@@ -70,8 +138,8 @@ bool CopySecureRow(sqlite3* from, sqlite3* to, const std::vector<uint8_t>& id, c
 
 }  // namespace
 
-std::optional<RepairReport> RepairRows(sqlite3* target, sqlite3* source, const SecureBox* box, bool drop,
-                                       std::string& why) {
+std::optional<RepairReport> RepairRows(sqlite3* target, const std::function<sqlite3*()>& sourceOf,
+                                       const SecureBox* box, bool drop, std::string& why) {
     std::vector<std::string> badPlain;
     std::vector<std::vector<uint8_t>> badSecure;
     {
@@ -111,6 +179,7 @@ std::optional<RepairReport> RepairRows(sqlite3* target, sqlite3* source, const S
 
     RepairReport report;
     if (badPlain.empty() && badSecure.empty()) return report;
+    sqlite3* source = sourceOf ? sourceOf() : nullptr;
     if (!Exec(target, "BEGIN IMMEDIATE", &why)) return std::nullopt;
     for (const std::string& key : badPlain) {
         if (CopyPlainRow(source, target, key)) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,9 +29,26 @@ namespace prefs {
 
 enum class Health { Good, Blank, Damaged, Unavailable };
 
-// The header, the schema and SQLite's structural check. Unavailable: the file could not be read
-// now (locked, not readable); code holds SQLite's error then.
-Health Check(sqlite3* db, std::string& why, int* code = nullptr);
+// The header, the schema and (deep) SQLite's structural check, which reads the whole file.
+// Unavailable: the file could not be read now (locked, not readable); code holds SQLite's error then.
+Health Check(sqlite3* db, std::string& why, int* code = nullptr, bool deep = true);
+
+// What a file's metadata says of its content: a file with the same stamp later was not written in
+// between (its change time moves with every write and cannot be set back by the user).
+struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::string& path);
+
+// The note a clean quit leaves when it found the database whole and every row sound: the stamps of
+// the database and of its good copy at that moment.
+struct CheckedNote {
+    FileStamp database, goodCopy;
+};
+bool WriteCheckedNote(const std::string& path, const CheckedNote& note);
+std::optional<CheckedNote> ReadCheckedNote(const std::string& path);
 
 struct SecureValue {
     uint8_t type = 0;
@@ -47,10 +65,11 @@ struct RepairReport {
 };
 
 // Checks every row of target (secure rows only when box is given). A row that fails is replaced by
-// the same row of source when that one passes; otherwise it stays (drop: it is deleted). nullopt
+// the same row of source when that one passes; otherwise it stays (drop: it is deleted). source is
+// asked for only when a row fails (it may be costly to open and check), and may give null. nullopt
 // when the rows cannot be read.
-std::optional<RepairReport> RepairRows(sqlite3* target, sqlite3* source, const SecureBox* box, bool drop,
-                                       std::string& why);
+std::optional<RepairReport> RepairRows(sqlite3* target, const std::function<sqlite3*()>& source,
+                                       const SecureBox* box, bool drop, std::string& why);
 
 }  // namespace prefs
 
@@ -86,9 +105,11 @@ class StorageImpl {
     // GoodCopy.cpp
     bool RefreshGoodCopyNow();
     bool TakeGoodCopy(sqlite3* source, std::string& why);
+    // After a clean quit: the note that lets the next open skip the whole-file checks.
+    void LeaveCheckedNote();
     void WaitForBackground();
 
-    std::string dir, dbPath, goodPath, keyPath, keyCopyPath;
+    std::string dir, dbPath, goodPath, keyPath, keyCopyPath, checkedPath;
     StorageOptions options;
     Storage::Outcome outcome = Storage::Outcome::InMemory;
     // Why writes of this run are not kept (empty when they are); said once.
@@ -107,7 +128,9 @@ class StorageImpl {
     bool BuildDatabase(sqlite3* from, std::string& why);
     std::string MoveAside();
     // GoodCopy.cpp
-    bool CopyTo(sqlite3* source, std::string& why);
+    bool CopyTo(sqlite3* source, bool& clean, std::string& why);
+    // Reads and removes the checked note; true when the database is still as the note found it.
+    bool TakeCheckedNote();
     void StartWorker();
     void WorkerMain();
     static int WalHook(void* self, sqlite3*, const char*, int pages);
@@ -134,6 +157,13 @@ class StorageImpl {
     std::optional<SteadyClock::time_point> checkpointDue;
     // Something was written (or a wanted copy was not taken yet) since the last good copy began.
     std::atomic<bool> changedSinceCopy{false};
+    // The last good copy found every row of the database sound (none restored or left out).
+    std::atomic<bool> copyClean{false};
+    // The checked note matched at open: the whole-file checks were skipped.
+    bool trustedAtOpen = false, goodCopyCurrent = false;
+    // SQLite's count of commits by other connections, at open: another program's writes are not
+    // seen by the commit hook, and must not go into a note unchecked.
+    std::string dataVersionAtOpen;
     // The log belongs to the main thread: the worker's lines wait here for the next store call.
     std::vector<std::string> workerLines;
     std::atomic<bool> hasWorkerLines{false};

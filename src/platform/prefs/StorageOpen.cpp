@@ -48,6 +48,7 @@ bool StorageImpl::OpenFiles(std::string& why) {
     goodPath = dir + "/" + Storage::kGoodCopyFile;
     keyPath = dir + "/" + Storage::kKeyFile;
     keyCopyPath = dir + "/" + Storage::kKeyCopyFile;
+    checkedPath = dir + "/" + Storage::kCheckedFile;
     // Files a crash cut short: a good copy being taken, a database being built (older runs used
     // these fixed names).
     for (std::string stale :
@@ -55,6 +56,8 @@ bool StorageImpl::OpenFiles(std::string& why) {
         ::unlink(stale.c_str());
     RemoveStaleTemps(goodPath);
     RemoveStaleTemps(dbPath);
+    RemoveStaleTemps(checkedPath);
+    trustedAtOpen = TakeCheckedNote();
 
     bool needSchema = false;
     if (SizeOf(dbPath) < 0) {
@@ -92,12 +95,18 @@ bool StorageImpl::OpenFiles(std::string& why) {
     }
     LoadKey();
     if (readOnly) return true;  // nothing to repair, copy or checkpoint
-    RepairAtOpen();
+    bool trusted = trustedAtOpen && outcome == Storage::Outcome::Opened;
+    if (!trusted) RepairAtOpen();
     StartWorker();
-    // An existing database may hold more than the last copy (a run that ended without quitting).
-    changedSinceCopy = outcome == Storage::Outcome::Opened;
+    // An existing database may hold more than the last copy (a run that ended without quitting);
+    // one the note vouches for, beside the copy the note names, holds exactly what the copy holds.
+    bool copyCurrent = trusted && goodCopyCurrent;
+    std::string ignored;
+    dataVersionAtOpen = QueryText(db.get(), "PRAGMA data_version", ignored).value_or("");
+    copyClean = copyCurrent;
+    changedSinceCopy = outcome == Storage::Outcome::Opened && !copyCurrent;
     // No copy while the secure key cannot be used: its rows could not be checked (said at the open).
-    if (outcome == Storage::Outcome::Opened && options.goodCopyAtOpen && !secureBlocked) {
+    if (outcome == Storage::Outcome::Opened && options.goodCopyAtOpen && !secureBlocked && !copyCurrent) {
         std::lock_guard lock(mutex);
         backupWanted = true;
         wake.notify_one();
@@ -113,7 +122,7 @@ bool StorageImpl::OpenExisting(std::string& why) {
         damage = "empty file";
     } else {
         db = OpenDb(dbPath, SQLITE_OPEN_READWRITE, damage, &code, BusyMs(options));
-        Health health = db                    ? Check(db.get(), damage, &code)
+        Health health = db                    ? Check(db.get(), damage, &code, !trustedAtOpen)
                         : IsUnavailable(code) ? Health::Unavailable
                                               : Health::Damaged;
         if (health == Health::Good) {
@@ -325,12 +334,28 @@ void StorageImpl::LoadKey() {
     }
 }
 
+// The note is taken away at once: from the first write of this run on it would vouch for a file
+// it never saw.
+bool StorageImpl::TakeCheckedNote() {
+    auto note = ReadCheckedNote(checkedPath);
+    ::unlink(checkedPath.c_str());
+    // A log left behind means the last run did not close the database (a crash, a kill).
+    if (!note || Exists(dbPath + "-wal") || StampOf(dbPath) != note->database) return false;
+    goodCopyCurrent = StampOf(goodPath) == note->goodCopy;
+    return true;
+}
+
 // Every row is checked; one that fails is restored from the good copy when that holds it sound.
 void StorageImpl::RepairAtOpen() {
     std::string why;
-    DbPtr good = Exists(goodPath) ? OpenDb(goodPath, SQLITE_OPEN_READONLY, why) : nullptr;
-    if (good && Check(good.get(), why) != Health::Good) good.reset();
-    auto report = RepairRows(db.get(), good.get(), secureBlocked ? nullptr : &*box, false, why);
+    DbPtr good;
+    auto source = [&]() -> sqlite3* {
+        std::string ignored;
+        good = Exists(goodPath) ? OpenDb(goodPath, SQLITE_OPEN_READONLY, ignored) : nullptr;
+        if (good && Check(good.get(), ignored) != Health::Good) good.reset();
+        return good.get();
+    };
+    auto report = RepairRows(db.get(), source, secureBlocked ? nullptr : &*box, false, why);
     if (!report) {
         Log::Warning("prefs: cannot check the stored values (" + why + ")");
         return;
@@ -360,11 +385,22 @@ void StorageImpl::Shutdown() {
         worker.join();
         FlushWorkerLog();
     }
+    if (db && !readOnly) {
+        std::string ignored;
+        auto version = QueryText(db.get(), "PRAGMA data_version", ignored);
+        if (!version || dataVersionAtOpen.empty() || *version != dataVersionAtOpen) changedSinceCopy = true;
+    }
     // A clean quit: refresh the copy unless it already holds everything.
     if (options.goodCopyAtClose && !readOnly && (changedSinceCopy || !Exists(goodPath))) RefreshGoodCopyNow();
     assert(batchDepth == 0 && "a store batch outlives its storage");
     for (Stmt* s : {&plainGet, &plainSet, &plainDel, &secureGet, &secureSet, &secureDel}) s->Finalize();
-    db.reset();  // the last connection checkpoints and removes the log
+    // The last connection checkpoints and removes the log; only a close that did so may leave the note.
+    if (sqlite3* raw = db.release()) {
+        if (sqlite3_close(raw) == SQLITE_OK)
+            LeaveCheckedNote();
+        else
+            sqlite3_close_v2(raw);  // closes once whatever still holds it lets go
+    }
 }
 
 }  // namespace pb

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "gallery/storage/BexoUtil.h"
 #include "platform/codec/Base64.h"
@@ -228,3 +231,45 @@ void BM_GoodCopyWith100Pictures(benchmark::State& st) {
 BENCHMARK(BM_GoodCopyWith100Pictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// One money write a while after the last one, as a game makes them: the background thread has
+// checkpointed in between, so the write starts the log again. Arg 1: another program writes and
+// syncs a large file meanwhile, as a download or a backup would.
+void BM_MoneyWriteAfterCheckpoint(benchmark::State& st) {
+    FullStore& full = Full();
+    pb::StorageOptions o;
+    o.goodCopyAtOpen = o.goodCopyAtClose = false;
+    pb::Storage::Open(full.dir.path, o);
+    std::atomic<bool> stop{false};
+    std::thread disk;
+    if (st.range(0)) {
+        disk = std::thread([&] {
+            std::string path = full.dir.path + "/other-program.bin";
+            std::vector<char> block(8 << 20, 'x');
+            while (!stop) {
+                int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                for (int i = 0; i < 8 && !stop; ++i)
+                    if (::write(fd, block.data(), block.size()) < 0) break;
+                ::fsync(fd);
+                ::close(fd);
+            }
+            ::unlink(path.c_str());
+        });
+    }
+    int money = 1000;
+    double worst = 0;
+    for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
+        pb::SecurePrefs::SetInt("userdollor", ++money);
+        worst = std::max(
+            worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        st.PauseTiming();
+        pb::Storage::Global().WaitForBackground();
+        st.ResumeTiming();
+    }
+    stop = true;
+    if (disk.joinable()) disk.join();
+    st.counters["worst_ms"] = worst;
+    pb::Storage::Close();
+}
+BENCHMARK(BM_MoneyWriteAfterCheckpoint)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();

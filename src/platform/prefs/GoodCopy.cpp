@@ -133,10 +133,13 @@ void StorageImpl::WorkerMain() {
             workerBusy = true;
             lock.unlock();
             if (sqlite3* c = connection()) {
-                int rc = sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                int frames = 0, copied = 0;
+                int rc = sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
                 if (rc != SQLITE_OK && rc != SQLITE_BUSY)
                     LogFromWorker(std::string("prefs: background checkpoint failed (") + sqlite3_errstr(rc) +
                                   ")");
+                else if (rc == SQLITE_OK && frames > 0 && copied == frames)
+                    StartLogAgain(c);
             }
             lock.lock();
             workerBusy = false;
@@ -150,6 +153,19 @@ void StorageImpl::WorkerMain() {
             wake.wait(lock);
     }
     lock.unlock();
+}
+
+// A log that was copied whole starts again from its beginning with the next write, and that write
+// syncs the new log header to disk: a sync that can take a hundred milliseconds when other
+// programs keep the disk busy. Written here, a harmless change takes that sync off the game's
+// thread. A game write at the same moment waits only for this one short transaction; one already
+// under way wins, and then starts the log itself.
+void StorageImpl::StartLogAgain(sqlite3* c) {
+    if (!Exec(c, "BEGIN IMMEDIATE")) return;
+    std::string ignored;
+    auto version = QueryText(c, "PRAGMA user_version", ignored);
+    std::string set = "PRAGMA user_version = " + version.value_or("");
+    if (!version || version->empty() || !Exec(c, set.c_str()) || !Exec(c, "COMMIT")) Exec(c, "ROLLBACK");
 }
 
 int StorageImpl::WalHook(void* self, sqlite3*, const char*, int pages) {

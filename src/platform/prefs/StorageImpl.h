@@ -133,6 +133,7 @@ class StorageImpl {
     bool TakeCheckedNote();
     void StartWorker();
     void WorkerMain();
+    void StartLogAgain(sqlite3* c);
     static int WalHook(void* self, sqlite3*, const char*, int pages);
     void OnCommit(int pages);
     // Stores.cpp

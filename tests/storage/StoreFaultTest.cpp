@@ -316,38 +316,58 @@ TEST_F(StoreFaultTest, LogLinesAreEscapedAndADamagedValueIsLoggedOncePerRun) {
 }
 
 // A clean quit that found every row sound leaves a note, and the next open reads no whole file
-// (no check, no copy). Whatever writes to the database after the note, or under another
-// connection while the game runs, brings the checks back: the damaged rows still come back from
-// the good copy.
-TEST_F(StoreFaultTest, TheNoteOfACleanQuitNeverVouchesForRowsItDidNotCheck) {
+// (no check, no copy). Whatever writes to the database after the note brings the checks back: the
+// damaged rows still come back from the good copy.
+TEST_F(StoreFaultTest, TheNoteOfACleanQuitNeverVouchesForAChangedFile) {
     const fs::path note = File(Storage::kCheckedFile);
     const fs::path good = File(Storage::kGoodCopyFile);
-    struct Case {
-        const char* name;
-        bool damageWhileOpen;
-    };
-    for (const Case& c : {Case{"damaged after the quit", false}, Case{"damaged by another program", true}}) {
-        SCOPED_TRACE(c.name);
+    MakeFixture();
+    ASSERT_TRUE(fs::exists(note));
+    auto copyTime = fs::last_write_time(good);
+    {
+        auto s = Storage::Create(data());
+        EXPECT_FALSE(fs::exists(note));  // gone with the open: this run's writes would outdate it
+        s->WaitForBackground();
+        EXPECT_EQ(fs::last_write_time(good), copyTime);  // the copy already holds everything
+        ExpectFixture(*s);
+    }
+    EXPECT_TRUE(fs::exists(note));
+    DamageEveryValue();
+    pb::LogCapture log;
+    auto s = Storage::Create(data(), NoCopies());
+    ExpectFixture(*s);
+    EXPECT_EQ(log.Lines().size(), 2u);  // one plain and one secure "restored from the good copy"
+}
+
+// After a clean quit the good copy is brought up to date in place with only the rows the run wrote
+// (a whole copy would be a new file): it then holds exactly what the database holds.
+TEST_F(StoreFaultTest, AfterACleanStartTheQuitCopiesOnlyTheRowsWritten) {
+    for (bool deleteAll : {false, true}) {
+        SCOPED_TRACE(deleteAll ? "after deleting all" : "writes and deletes");
         fs::remove_all(data());
         MakeFixture();
-        ASSERT_TRUE(fs::exists(note));
-        auto copyTime = fs::last_write_time(good);
+        struct stat before {};
+        ASSERT_EQ(::stat(File(Storage::kGoodCopyFile).c_str(), &before), 0);
         {
             auto s = Storage::Create(data());
-            EXPECT_FALSE(fs::exists(note));  // gone with the open: this run's writes would outdate it
-            s->WaitForBackground();
-            EXPECT_EQ(fs::last_write_time(good), copyTime);  // the copy already holds everything
-            ExpectFixture(*s);
-            if (c.damageWhileOpen) DamageEveryValue();
+            if (deleteAll) s->Secure().DeleteAll();
+            s->Secure().SetInt("userdollor", 300);
+            s->Secure().DeleteKey("custom3");
+            s->Plain().SetString("PREF_LAST_ACCESS_DATE", "3/5/2024");
+            s->Plain().SetInt("PREF_DAY", 2);
         }
-        if (!c.damageWhileOpen) {
-            EXPECT_TRUE(fs::exists(note));
-            DamageEveryValue();
-        }
-        pb::LogCapture log;
+        struct stat after {};
+        ASSERT_EQ(::stat(File(Storage::kGoodCopyFile).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(fs::exists(File(Storage::kCheckedFile)));
+        pbtest::WriteFile(File(Storage::kDatabaseFile), std::vector<uint8_t>(4096, 0));
         auto s = Storage::Create(data(), NoCopies());
-        ExpectFixture(*s);
-        EXPECT_EQ(log.Lines().size(), 2u);  // one plain and one secure "restored from the good copy"
+        EXPECT_EQ(s->GetOutcome(), Storage::Outcome::Restored);
+        EXPECT_EQ(s->Secure().GetInt("userdollor", -1), 300);
+        EXPECT_EQ(s->Secure().GetInt("UserStageNum", -1), deleteAll ? -1 : 4);
+        EXPECT_FALSE(s->Secure().HasKey("custom3"));
+        EXPECT_EQ(s->Plain().GetString("PREF_LAST_ACCESS_DATE", "none"), "3/5/2024");
+        EXPECT_EQ(s->Plain().GetInt("PREF_DAY", -1), 2);
     }
 }
 

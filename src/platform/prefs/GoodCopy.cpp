@@ -35,12 +35,100 @@ bool StorageImpl::TakeGoodCopy(sqlite3* source, std::string& why) {
         return false;
     }
     std::lock_guard lock(copyMutex);
+    incrementalCopy = false;  // the copy no longer matches the database as it was at open
     bool wasChanged = changedSinceCopy.exchange(false);  // writes during the copy mark it again
     bool clean = false;
     bool ok = CopyTo(source, clean, why);
     if (!ok && wasChanged) changedSinceCopy = true;
     if (ok) copyClean = clean;
     return ok;
+}
+
+// Each written row is read back and checked; one that fails leaves the copy's own version in place
+// (and no note), as a whole copy would. One transaction of the copy's own: a crash part way leaves
+// the copy as it was (its journal is rolled back at the next open).
+bool StorageImpl::UpdateGoodCopy(std::string& why) {
+    if (!db || !box || secureBlocked) return false;
+    std::lock_guard lock(copyMutex);
+    DbPtr good = OpenDb(goodPath, SQLITE_OPEN_READWRITE, why);
+    if (!good) return false;
+    sqlite3* g = good.get();
+    if (!Exec(g, "BEGIN IMMEDIATE", &why)) return false;
+    auto fail = [&](sqlite3* failed) {
+        if (why.empty()) why = ErrOf(failed);
+        Exec(g, "ROLLBACK");
+        return false;
+    };
+    if (!Exec(g, kMetaSql, &why) || !Exec(g, "DELETE FROM meta", &why) ||
+        (deletedAll && !Exec(g, "DELETE FROM plain; DELETE FROM secure;", &why)))
+        return fail(g);
+    bool clean = copyClean;
+    Stmt get, put, del, meta, putMeta;
+    if (!get.Prepare(db.get(), "SELECT type, value, crc FROM plain WHERE key = ?1", false)) return fail(db.get());
+    if (!put.Prepare(g, "INSERT OR REPLACE INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4)", false) ||
+        !del.Prepare(g, "DELETE FROM plain WHERE key = ?1", false))
+        return fail(g);
+    for (const std::string& key : writtenPlain) {
+        Use use(get.Get());
+        sqlite3_bind_text(get.Get(), 1, key.data(), int(key.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(get.Get());
+        sqlite3_stmt* change = nullptr;
+        if (rc == SQLITE_DONE) {
+            change = del.Get();
+        } else if (rc != SQLITE_ROW) {
+            return fail(db.get());
+        } else if (PlainFromRow(get.Get(), 0, key)) {
+            change = put.Get();
+            for (int c = 0; c < 3; ++c) sqlite3_bind_value(change, c + 2, sqlite3_column_value(get.Get(), c));
+        } else {
+            clean = false;
+            continue;
+        }
+        Use done(change);
+        sqlite3_bind_text(change, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        if (sqlite3_step(change) != SQLITE_DONE) return fail(g);
+    }
+    if (!get.Prepare(db.get(), "SELECT id, value FROM secure WHERE id = ?1", false)) return fail(db.get());
+    if (!put.Prepare(g, "INSERT OR REPLACE INTO secure(id, value) VALUES(?1, ?2)", false) ||
+        !del.Prepare(g, "DELETE FROM secure WHERE id = ?1", false))
+        return fail(g);
+    for (const auto& id : writtenSecure) {
+        Use use(get.Get());
+        sqlite3_bind_blob(get.Get(), 1, id.data(), int(id.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(get.Get());
+        sqlite3_stmt* change = nullptr;
+        if (rc == SQLITE_DONE) {
+            change = del.Get();
+        } else if (rc != SQLITE_ROW) {
+            return fail(db.get());
+        } else if (SecureRowSound(*box, get.Get(), 0, 1)) {
+            change = put.Get();
+            sqlite3_bind_value(change, 2, sqlite3_column_value(get.Get(), 1));
+        } else {
+            clean = false;
+            continue;
+        }
+        Use done(change);
+        sqlite3_bind_blob(change, 1, id.data(), int(id.size()), SQLITE_STATIC);
+        if (sqlite3_step(change) != SQLITE_DONE) return fail(g);
+    }
+    if (!meta.Prepare(db.get(), "SELECT name, value FROM meta", false) ||
+        !putMeta.Prepare(g, "INSERT INTO meta(name, value) VALUES(?1, ?2)", false))
+        return fail(db.get());
+    int rc;
+    while ((rc = sqlite3_step(meta.Get())) == SQLITE_ROW) {
+        Use done(putMeta.Get());
+        for (int c = 0; c < 2; ++c) sqlite3_bind_value(putMeta.Get(), c + 1, sqlite3_column_value(meta.Get(), c));
+        if (sqlite3_step(putMeta.Get()) != SQLITE_DONE) return fail(g);
+    }
+    if (rc != SQLITE_DONE) return fail(db.get());
+    if (!Exec(g, "COMMIT", &why)) return fail(g);
+    writtenPlain.clear();
+    writtenSecure.clear();
+    deletedAll = false;
+    copyClean = clean;
+    changedSinceCopy = false;
+    return true;
 }
 
 void StorageImpl::LeaveCheckedNote() {

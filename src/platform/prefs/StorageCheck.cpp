@@ -100,6 +100,16 @@ std::optional<CheckedNote> ReadCheckedNote(const std::string& path) {
     return note;
 }
 
+bool SecureRowSound(const SecureBox& box, sqlite3_stmt* s, int idCol, int valueCol) {
+    const auto* id = static_cast<const uint8_t*>(sqlite3_column_blob(s, idCol));
+    const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(s, valueCol));
+    if (!id || !sealed) return false;
+    uint8_t type;
+    std::vector<uint8_t> payload;
+    return box.Open(std::span(id, size_t(sqlite3_column_bytes(s, idCol))),
+                    std::span(sealed, size_t(sqlite3_column_bytes(s, valueCol))), type, payload);
+}
+
 namespace {
 
 // The same row in another database, when it passes its own check.
@@ -115,15 +125,6 @@ bool CopyPlainRow(sqlite3* from, sqlite3* to, const std::string& key) {
     return sqlite3_step(put.Get()) == SQLITE_DONE;
 }
 
-bool SecureRowSound(const SecureBox& box, sqlite3_stmt* s, int idCol, int valueCol) {
-    const auto* id = static_cast<const uint8_t*>(sqlite3_column_blob(s, idCol));
-    const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(s, valueCol));
-    if (!id || !sealed) return false;
-    uint8_t type;
-    std::vector<uint8_t> payload;
-    return box.Open(std::span(id, size_t(sqlite3_column_bytes(s, idCol))),
-                    std::span(sealed, size_t(sqlite3_column_bytes(s, valueCol))), type, payload);
-}
 
 bool CopySecureRow(sqlite3* from, sqlite3* to, const std::vector<uint8_t>& id, const SecureBox& box) {
     Stmt get, put;

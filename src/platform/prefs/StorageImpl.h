@@ -6,6 +6,7 @@
 //   GoodCopy.cpp         good copy and the background thread (checkpoints, copies)
 //   Stores.cpp           the plain and secure stores and their batches
 //   Storage.cpp          the Storage object and the process-wide one
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -54,6 +55,9 @@ struct SecureValue {
     uint8_t type = 0;
     std::vector<uint8_t> payload;
 };
+
+// Whether the secure row at idCol / valueCol of s opens with box.
+bool SecureRowSound(const SecureBox& box, sqlite3_stmt* s, int idCol, int valueCol);
 
 // What a row repair did.
 struct RepairReport {
@@ -105,6 +109,8 @@ class StorageImpl {
     // GoodCopy.cpp
     bool RefreshGoodCopyNow();
     bool TakeGoodCopy(sqlite3* source, std::string& why);
+    // The good copy brought up to date with only the rows this run wrote (main thread, at close).
+    bool UpdateGoodCopy(std::string& why);
     // After a clean quit: the note that lets the next open skip the whole-file checks.
     void LeaveCheckedNote();
     void WaitForBackground();
@@ -162,9 +168,12 @@ class StorageImpl {
     std::atomic<bool> copyClean{false};
     // The checked note matched at open: the whole-file checks were skipped.
     bool trustedAtOpen = false, goodCopyCurrent = false;
-    // SQLite's count of commits by other connections, at open: another program's writes are not
-    // seen by the commit hook, and must not go into a note unchecked.
-    std::string dataVersionAtOpen;
+    // The good copy held the database as it was at open, and no whole copy was taken since: the
+    // copy at close need only take the rows written since (main thread only, as the sets).
+    std::atomic<bool> incrementalCopy{false};
+    std::set<std::string> writtenPlain;
+    std::set<std::array<uint8_t, SecureBox::kIdBytes>> writtenSecure;
+    bool deletedAll = false;
     // The log belongs to the main thread: the worker's lines wait here for the next store call.
     std::vector<std::string> workerLines;
     std::atomic<bool> hasWorkerLines{false};

@@ -57,6 +57,12 @@ bool StorageImpl::OpenFiles(std::string& why) {
     RemoveStaleTemps(goodPath);
     RemoveStaleTemps(dbPath);
     RemoveStaleTemps(checkedPath);
+    // An update of the good copy that a crash cut short is rolled back before anything reads it.
+    if (Exists(goodPath + "-journal")) {
+        std::string ignored;
+        if (DbPtr good = OpenDb(goodPath, SQLITE_OPEN_READWRITE, ignored))
+            QueryText(good.get(), "SELECT count(*) FROM sqlite_master", ignored);
+    }
     trustedAtOpen = TakeCheckedNote();
 
     bool needSchema = false;
@@ -101,9 +107,8 @@ bool StorageImpl::OpenFiles(std::string& why) {
     // An existing database may hold more than the last copy (a run that ended without quitting);
     // one the note vouches for, beside the copy the note names, holds exactly what the copy holds.
     bool copyCurrent = trusted && goodCopyCurrent;
-    std::string ignored;
-    dataVersionAtOpen = QueryText(db.get(), "PRAGMA data_version", ignored).value_or("");
     copyClean = copyCurrent;
+    incrementalCopy = copyCurrent;
     changedSinceCopy = outcome == Storage::Outcome::Opened && !copyCurrent;
     // No copy while the secure key cannot be used: its rows could not be checked (said at the open).
     if (outcome == Storage::Outcome::Opened && options.goodCopyAtOpen && !secureBlocked && !copyCurrent) {
@@ -385,13 +390,14 @@ void StorageImpl::Shutdown() {
         worker.join();
         FlushWorkerLog();
     }
-    if (db && !readOnly) {
-        std::string ignored;
-        auto version = QueryText(db.get(), "PRAGMA data_version", ignored);
-        if (!version || dataVersionAtOpen.empty() || *version != dataVersionAtOpen) changedSinceCopy = true;
-    }
     // A clean quit: refresh the copy unless it already holds everything.
-    if (options.goodCopyAtClose && !readOnly && (changedSinceCopy || !Exists(goodPath))) RefreshGoodCopyNow();
+    if (options.goodCopyAtClose && !readOnly && (changedSinceCopy || !Exists(goodPath))) {
+        std::string why;
+        if (!incrementalCopy || !UpdateGoodCopy(why)) {
+            if (!why.empty()) Log::Warning("prefs: could not update the good copy (" + why + "); copying it whole");
+            RefreshGoodCopyNow();
+        }
+    }
     assert(batchDepth == 0 && "a store batch outlives its storage");
     for (Stmt* s : {&plainGet, &plainSet, &plainDel, &secureGet, &secureSet, &secureDel}) s->Finalize();
     // The last connection checkpoints and removes the log; only a close that did so may leave the note.

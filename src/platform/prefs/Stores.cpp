@@ -44,6 +44,7 @@ bool StorageImpl::WritePlain(std::string_view key, const PlainValue& v) {
     FlushWorkerLog();
     if (readOnly) return Refuse(Quoted(key), false);
     if (batchFailed || !plainSet.Get()) return Failed();
+    writtenPlain.emplace(key);
     Use use(plainSet.Get());
     sqlite3_stmt* s = use.s;
     sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
@@ -93,6 +94,7 @@ bool StorageImpl::WriteSecure(std::string_view key, uint8_t type, std::span<cons
         Log::Error("prefs: cannot encrypt secure value " + Quoted(key));
         return Failed();
     }
+    writtenSecure.insert(id);
     Use use(secureSet.Get());
     sqlite3_stmt* s = use.s;
     sqlite3_bind_blob(s, 1, id.data(), int(id.size()), SQLITE_STATIC);
@@ -108,6 +110,7 @@ bool StorageImpl::DeletePlain(std::string_view key) {
     FlushWorkerLog();
     if (readOnly) return Refuse("deleting " + Quoted(key), false);
     if (batchFailed || !plainDel.Get()) return Failed();
+    writtenPlain.emplace(key);
     Use use(plainDel.Get());
     sqlite3_bind_text(use.s, 1, key.data(), int(key.size()), SQLITE_STATIC);
     if (sqlite3_step(use.s) != SQLITE_DONE) {
@@ -122,6 +125,7 @@ bool StorageImpl::DeleteSecure(std::string_view key) {
     if (readOnly || secureBlocked) return Refuse("deleting secure value " + Quoted(key), true);
     if (batchFailed || !secureDel.Get()) return Failed();
     auto id = box->LookupId(key);
+    writtenSecure.insert(id);
     Use use(secureDel.Get());
     sqlite3_bind_blob(use.s, 1, id.data(), int(id.size()), SQLITE_STATIC);
     if (sqlite3_step(use.s) != SQLITE_DONE) {
@@ -137,6 +141,7 @@ bool StorageImpl::DeleteAll() {
     // Secure values that cannot be read now stay as they are, for when the key is back.
     if (readOnly || secureBlocked) return Refuse("deleting all values", true);
     std::string why;
+    deletedAll = true;
     if (batchDepth > 0) {  // inside a batch: its transaction holds the deletes
         if (Exec(db.get(), "DELETE FROM plain; DELETE FROM secure;", &why)) return true;
         Log::Error("prefs: cannot delete all values (" + why + ")");

@@ -340,12 +340,16 @@ TEST_F(StoreFaultTest, TheNoteOfACleanQuitNeverVouchesForAChangedFile) {
 }
 
 // After a clean quit the good copy is brought up to date in place with only the rows the run wrote
-// (a whole copy would be a new file): it then holds exactly what the database holds.
+// (a whole copy would be a new file): it then holds exactly what the database holds, the table
+// another part of the game keeps in the same file (as the analytics outbox does) included.
 TEST_F(StoreFaultTest, AfterACleanStartTheQuitCopiesOnlyTheRowsWritten) {
     for (bool deleteAll : {false, true}) {
         SCOPED_TRACE(deleteAll ? "after deleting all" : "writes and deletes");
         fs::remove_all(data());
         MakeFixture();
+        Sql("CREATE TABLE events(seq INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT); "
+            "INSERT INTO events(name) VALUES('first')");
+        Storage::Create(data()).reset();  // a changed file: checked, copied whole, noted
         struct stat before {};
         ASSERT_EQ(::stat(File(Storage::kGoodCopyFile).c_str(), &before), 0);
         {
@@ -355,6 +359,7 @@ TEST_F(StoreFaultTest, AfterACleanStartTheQuitCopiesOnlyTheRowsWritten) {
             s->Secure().DeleteKey("custom3");
             s->Plain().SetString("PREF_LAST_ACCESS_DATE", "3/5/2024");
             s->Plain().SetInt("PREF_DAY", 2);
+            Sql("INSERT INTO events(name) VALUES('second')");
         }
         struct stat after {};
         ASSERT_EQ(::stat(File(Storage::kGoodCopyFile).c_str(), &after), 0);
@@ -368,6 +373,15 @@ TEST_F(StoreFaultTest, AfterACleanStartTheQuitCopiesOnlyTheRowsWritten) {
         EXPECT_FALSE(s->Secure().HasKey("custom3"));
         EXPECT_EQ(s->Plain().GetString("PREF_LAST_ACCESS_DATE", "none"), "3/5/2024");
         EXPECT_EQ(s->Plain().GetInt("PREF_DAY", -1), 2);
+        s.reset();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(File(Storage::kDatabaseFile).c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT group_concat(seq || name, ' ') FROM events", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "1first 2second");
+        sqlite3_finalize(st);
+        sqlite3_close(db);
     }
 }
 

@@ -10,6 +10,40 @@ namespace pb {
 using namespace prefs;
 
 namespace {
+
+std::string QuotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// A table the store does not own (the analytics outbox shares the file) is copied whole; false with
+// why empty when the copy lacks it or lays it out otherwise, which only a whole copy mends.
+bool CopyTable(sqlite3* from, sqlite3* to, const std::string& name, std::string& why) {
+    std::string table = QuotedName(name);
+    Stmt read, write;
+    if (!read.Prepare(from, ("SELECT * FROM " + table).c_str(), false)) {
+        why = ErrOf(from);
+        return false;
+    }
+    int columns = sqlite3_column_count(read.Get());
+    std::string insert = "INSERT INTO " + table + " VALUES(";
+    for (int c = 0; c < columns; ++c) insert += c ? ",?" : "?";
+    if (!Exec(to, ("DELETE FROM " + table).c_str()) || !write.Prepare(to, (insert + ")").c_str(), false))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(read.Get())) == SQLITE_ROW) {
+        Use done(write.Get());
+        for (int c = 0; c < columns; ++c) sqlite3_bind_value(write.Get(), c + 1, sqlite3_column_value(read.Get(), c));
+        if (sqlite3_step(write.Get()) != SQLITE_DONE) {
+            why = ErrOf(to);
+            return false;
+        }
+    }
+    if (rc != SQLITE_DONE) why = ErrOf(from);
+    return rc == SQLITE_DONE;
+}
+
 // Past this many pages in the log (about 4 MB) the checkpoint runs at once instead of after the delay.
 constexpr int kCheckpointPages = 1000;
 }  // namespace
@@ -18,7 +52,9 @@ constexpr int kCheckpointPages = 1000;
 // clean open and at a clean quit. It only ever holds rows that pass their checks: a row of the
 // database that fails is taken from the previous good copy when that one holds it sound, and left
 // out otherwise, so a damaged value never replaces a sound one. It is built under a name of its own
-// (two runs may copy at once) and renamed into place whole.
+// (two runs may copy at once) and renamed into place whole. A run that started from a checked note
+// (the copy held the database as it was) instead brings the copy up to date in place at its quit,
+// with only the rows it wrote: a whole copy of a large database would hold up every quit.
 
 bool StorageImpl::RefreshGoodCopyNow() {
     if (!db || outcome == Storage::Outcome::InMemory || readOnly || secureBlocked) return false;
@@ -45,8 +81,9 @@ bool StorageImpl::TakeGoodCopy(sqlite3* source, std::string& why) {
 }
 
 // Each written row is read back and checked; one that fails leaves the copy's own version in place
-// (and no note), as a whole copy would. One transaction of the copy's own: a crash part way leaves
-// the copy as it was (its journal is rolled back at the next open).
+// (and no note), as a whole copy would. Tables the store does not own are copied whole. One
+// transaction of the copy's own: a crash part way leaves the copy as it was (its journal is rolled
+// back at the next open).
 bool StorageImpl::UpdateGoodCopy(std::string& why) {
     if (!db || !box || secureBlocked) return false;
     std::lock_guard lock(copyMutex);
@@ -120,6 +157,20 @@ bool StorageImpl::UpdateGoodCopy(std::string& why) {
         Use done(putMeta.Get());
         for (int c = 0; c < 2; ++c) sqlite3_bind_value(putMeta.Get(), c + 1, sqlite3_column_value(meta.Get(), c));
         if (sqlite3_step(putMeta.Get()) != SQLITE_DONE) return fail(g);
+    }
+    if (rc != SQLITE_DONE) return fail(db.get());
+    Stmt others;
+    if (!others.Prepare(db.get(),
+                        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('plain', 'secure', "
+                        "'meta') AND name NOT LIKE 'sqlite_%'",
+                        false))
+        return fail(db.get());
+    while ((rc = sqlite3_step(others.Get())) == SQLITE_ROW) {
+        const auto* name = sqlite3_column_text(others.Get(), 0);
+        if (!CopyTable(db.get(), g, reinterpret_cast<const char*>(name), why)) {
+            Exec(g, "ROLLBACK");
+            return false;
+        }
     }
     if (rc != SQLITE_DONE) return fail(db.get());
     if (!Exec(g, "COMMIT", &why)) return fail(g);

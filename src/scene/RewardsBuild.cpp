@@ -139,7 +139,10 @@ GiftPannel* BuildGiftPanel(pb::Scene& s, Transform* canvas, const GalleryArt& ar
     auto* gift = root->AddComponent<GiftPannel>();
 
     GameObject* main = UiObject(s, "Main", root->transform(), {0, 80}, {900, 1100});
-    AddImage(main, Color::Hex(0xFFF8EC), 70)->raycastTarget = false;
+    // The card reaches down under the bonus button, so the offer reads as the gift's own and not as
+    // part of the claim panel behind.
+    GameObject* card = UiObject(s, "Card", main->transform(), {0, -78}, {900, 1256});
+    AddImage(card, Color::Hex(0xFFF8EC), 70)->raycastTarget = false;
     AddText(s, main->transform(), "Title", "GIFT!", 110, Color::Hex(0x4A3424), {0, 440}, {800, 140})->font =
         pb::Font::Bold();
 
@@ -166,7 +169,7 @@ GiftPannel* BuildGiftPanel(pb::Scene& s, Transform* canvas, const GalleryArt& ar
 
     pb::Button* claim =
         TextButton(s, "BtnGiftClaim", main->transform(), {0, -330}, {560, 170}, kGreen, "CLAIM", 84, {0.5f, 0.5f});
-    pb::Button* bonus = IconButton(s, "BtnGiftBonus", root->transform(), {0, -600}, {560, 150}, kPurple, art.video,
+    pb::Button* bonus = IconButton(s, "BtnGiftBonus", main->transform(), {0, -560}, {560, 150}, kPurple, art.video,
                                    "+1000", 70, {0.5f, 0.5f});
     gift->mainTrans = Rect(main);
     gift->headTrans = Rect(head);

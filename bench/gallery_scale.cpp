@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,6 +36,7 @@
 #include "rewards/ClaimPannel.h"
 #include "scene/GameScene.h"
 #include "stage/StageManager.h"
+#include "disk_load.h"
 #include "storage_page.h"
 
 namespace {
@@ -165,9 +167,12 @@ void BM_GalleryIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GalleryIdleFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The view at stage 0, then the new-stage button: one step per frame across every frame.
+// The view at stage 0, then the new-stage button: one step per frame across every frame. Arg 1:
+// another program keeps the disk busy meanwhile.
 void BM_GalleryNewStageScroll(benchmark::State& state) {
     const int count = int(state.range(0));
+    std::optional<pbbench::DiskLoad> load;
+    if (state.range(1)) load.emplace(fs::temp_directory_path().string());
     double worst = 0, total = 0;
     int frames = 0, worstAt = -1, waits = 0;
     for (auto _ : state) {
@@ -201,7 +206,12 @@ void BM_GalleryNewStageScroll(benchmark::State& state) {
     state.counters["worst_frame_at"] = worstAt;
     state.counters["late_pictures"] = waits;
 }
-BENCHMARK(BM_GalleryNewStageScroll)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GalleryNewStageScroll)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Browsing back through the gallery one press at a time, each press's 0.7 s move played out.
 void BM_GalleryBrowse(benchmark::State& state) {

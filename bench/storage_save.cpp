@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "gallery/storage/BexoUtil.h"
@@ -17,6 +16,7 @@
 #include "platform/codec/Png.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "disk_load.h"
 #include "storage_png_candidates.h"
 
 namespace {
@@ -240,22 +240,8 @@ void BM_MoneyWriteAfterCheckpoint(benchmark::State& st) {
     pb::StorageOptions o;
     o.goodCopyAtOpen = o.goodCopyAtClose = false;
     pb::Storage::Open(full.dir.path, o);
-    std::atomic<bool> stop{false};
-    std::thread disk;
-    if (st.range(0)) {
-        disk = std::thread([&] {
-            std::string path = full.dir.path + "/other-program.bin";
-            std::vector<char> block(8 << 20, 'x');
-            while (!stop) {
-                int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                for (int i = 0; i < 8 && !stop; ++i)
-                    if (::write(fd, block.data(), block.size()) < 0) break;
-                ::fsync(fd);
-                ::close(fd);
-            }
-            ::unlink(path.c_str());
-        });
-    }
+    std::optional<pbbench::DiskLoad> load;
+    if (st.range(0)) load.emplace(full.dir.path);
     int money = 1000;
     double worst = 0;
     for (auto _ : st) {
@@ -267,8 +253,7 @@ void BM_MoneyWriteAfterCheckpoint(benchmark::State& st) {
         pb::Storage::Global().WaitForBackground();
         st.ResumeTiming();
     }
-    stop = true;
-    if (disk.joinable()) disk.join();
+    load.reset();
     st.counters["worst_ms"] = worst;
     pb::Storage::Close();
 }

@@ -131,12 +131,17 @@ FullStore& Full() {
     return full;
 }
 
-void MoneyWrite(benchmark::State& st, bool syncEveryWrite) {
+// afterCheckpoint: each write comes a while after the last, as a game makes them: the background
+// thread has checkpointed in between, so the write starts the log again. busyDisk: another program
+// writes and syncs large files meanwhile, as a download or a backup would.
+void MoneyWrite(benchmark::State& st, bool syncEveryWrite, bool afterCheckpoint = false, bool busyDisk = false) {
     FullStore& full = Full();
     pb::StorageOptions o;
     o.syncEveryWrite = syncEveryWrite;
     o.goodCopyAtOpen = o.goodCopyAtClose = false;
     pb::Storage::Open(full.dir.path, o);
+    std::optional<pbbench::DiskLoad> load;
+    if (busyDisk) load.emplace(full.dir.path);
     int money = 1000;
     double worst = 0;
     for (auto _ : st) {
@@ -144,7 +149,12 @@ void MoneyWrite(benchmark::State& st, bool syncEveryWrite) {
         pb::SecurePrefs::SetInt("userdollor", ++money);
         worst = std::max(
             worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (!afterCheckpoint) continue;
+        st.PauseTiming();
+        pb::Storage::Global().WaitForBackground();
+        st.ResumeTiming();
     }
+    load.reset();
     st.counters["worst_ms"] = worst;
     pb::Storage::Close();
 }
@@ -232,29 +242,7 @@ BENCHMARK(BM_GoodCopyWith100Pictures)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-// One money write a while after the last one, as a game makes them: the background thread has
-// checkpointed in between, so the write starts the log again. Arg 1: another program writes and
-// syncs a large file meanwhile, as a download or a backup would.
 void BM_MoneyWriteAfterCheckpoint(benchmark::State& st) {
-    FullStore& full = Full();
-    pb::StorageOptions o;
-    o.goodCopyAtOpen = o.goodCopyAtClose = false;
-    pb::Storage::Open(full.dir.path, o);
-    std::optional<pbbench::DiskLoad> load;
-    if (st.range(0)) load.emplace(full.dir.path);
-    int money = 1000;
-    double worst = 0;
-    for (auto _ : st) {
-        auto t0 = std::chrono::steady_clock::now();
-        pb::SecurePrefs::SetInt("userdollor", ++money);
-        worst = std::max(
-            worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        st.PauseTiming();
-        pb::Storage::Global().WaitForBackground();
-        st.ResumeTiming();
-    }
-    load.reset();
-    st.counters["worst_ms"] = worst;
-    pb::Storage::Close();
+    MoneyWrite(st, false, true, st.range(0) != 0);
 }
 BENCHMARK(BM_MoneyWriteAfterCheckpoint)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();

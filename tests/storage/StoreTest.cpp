@@ -242,7 +242,7 @@ namespace {
 TEST(StoreCheckpointTest, TheBackgroundThreadMovesWritesIntoTheDatabaseFile) {
     pbtest::TempDir dir;
     pb::StorageOptions o;
-    o.checkpointDelaySeconds = 60;  // only WaitForBackground brings it forward
+    o.checkpointDelaySeconds = o.checkpointQuietSeconds = 60;  // only WaitForBackground brings it forward
     auto s = pb::Storage::Create(dir.path, o);
     s->Plain().SetString("PREF_REFERRER_NOTE", "CHECKPOINTED-VALUE");
     auto inDb = [&] {

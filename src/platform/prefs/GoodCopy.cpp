@@ -80,10 +80,60 @@ bool StorageImpl::TakeGoodCopy(sqlite3* source, std::string& why) {
     return ok;
 }
 
+namespace {
+
+// The written rows of one table brought over to the copy, keyed by its first column: a row the
+// database no longer holds is deleted, one that passes its check is copied, one that fails keeps
+// the copy's version and clears clean. False when a statement fails (why says which).
+template <class Keys, class BindKey, class Sound>
+bool BringRows(sqlite3* from, sqlite3* to, const std::string& table, const std::string& columns, int count,
+               const Keys& keys, BindKey bindKey, Sound sound, bool& clean, std::string& why) {
+    std::string key = columns.substr(0, columns.find(','));
+    std::string params;
+    for (int c = 1; c <= count; ++c) params += (c > 1 ? ", ?" : "?") + std::to_string(c);
+    Stmt get, put, del;
+    if (!get.Prepare(from, ("SELECT " + columns + " FROM " + table + " WHERE " + key + " = ?1").c_str(), false)) {
+        why = ErrOf(from);
+        return false;
+    }
+    if (!put.Prepare(to, ("INSERT OR REPLACE INTO " + table + "(" + columns + ") VALUES(" + params + ")").c_str(),
+                     false) ||
+        !del.Prepare(to, ("DELETE FROM " + table + " WHERE " + key + " = ?1").c_str(), false)) {
+        why = ErrOf(to);
+        return false;
+    }
+    for (const auto& k : keys) {
+        Use use(get.Get());
+        bindKey(get.Get(), k);
+        int rc = sqlite3_step(get.Get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            why = ErrOf(from);
+            return false;
+        }
+        if (rc == SQLITE_ROW && !sound(get.Get(), k)) {
+            clean = false;
+            continue;
+        }
+        sqlite3_stmt* change = rc == SQLITE_ROW ? put.Get() : del.Get();
+        Use done(change);
+        if (rc == SQLITE_ROW)
+            for (int c = 0; c < count; ++c) sqlite3_bind_value(change, c + 1, sqlite3_column_value(get.Get(), c));
+        else
+            bindKey(change, k);
+        if (sqlite3_step(change) != SQLITE_DONE) {
+            why = ErrOf(to);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 // Each written row is read back and checked; one that fails leaves the copy's own version in place
-// (and no note), as a whole copy would. Tables the store does not own are copied whole. One
-// transaction of the copy's own: a crash part way leaves the copy as it was (its journal is rolled
-// back at the next open).
+// (and no note), as a whole copy would. Tables the store does not own, and meta, are copied whole.
+// One transaction of the copy's own: a crash part way leaves the copy as it was (its journal is
+// rolled back at the next open).
 bool StorageImpl::UpdateGoodCopy(std::string& why) {
     if (!db || !box || secureBlocked) return false;
     std::lock_guard lock(copyMutex);
@@ -91,89 +141,33 @@ bool StorageImpl::UpdateGoodCopy(std::string& why) {
     if (!good) return false;
     sqlite3* g = good.get();
     if (!Exec(g, "BEGIN IMMEDIATE", &why)) return false;
-    auto fail = [&](sqlite3* failed) {
-        if (why.empty()) why = ErrOf(failed);
+    bool clean = copyClean;
+    auto plainKey = [](sqlite3_stmt* s, const std::string& key) {
+        sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    };
+    auto plainSound = [](sqlite3_stmt* s, const std::string& key) { return PlainFromRow(s, 1, key).has_value(); };
+    auto secureId = [](sqlite3_stmt* s, const auto& id) {
+        sqlite3_bind_blob(s, 1, id.data(), int(id.size()), SQLITE_STATIC);
+    };
+    auto secureSound = [&](sqlite3_stmt* s, const auto&) { return SecureRowSound(*box, s, 0, 1); };
+    bool ok = Exec(g, kMetaSql, &why) &&
+              (!deletedAll || Exec(g, "DELETE FROM plain; DELETE FROM secure;", &why)) &&
+              BringRows(db.get(), g, "plain", "key, type, value, crc", 4, writtenPlain, plainKey, plainSound, clean,
+                        why) &&
+              BringRows(db.get(), g, "secure", "id, value", 2, writtenSecure, secureId, secureSound, clean, why);
+    Stmt others;
+    ok = ok && others.Prepare(db.get(),
+                              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('plain', "
+                              "'secure') AND name NOT LIKE 'sqlite_%'",
+                              false);
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(others.Get())) == SQLITE_ROW)
+        ok = CopyTable(db.get(), g, reinterpret_cast<const char*>(sqlite3_column_text(others.Get(), 0)), why);
+    if (!ok || rc != SQLITE_DONE || !Exec(g, "COMMIT", &why)) {
+        if (why.empty() && rc != SQLITE_DONE && rc != SQLITE_ROW) why = ErrOf(db.get());
         Exec(g, "ROLLBACK");
         return false;
-    };
-    if (!Exec(g, kMetaSql, &why) || !Exec(g, "DELETE FROM meta", &why) ||
-        (deletedAll && !Exec(g, "DELETE FROM plain; DELETE FROM secure;", &why)))
-        return fail(g);
-    bool clean = copyClean;
-    Stmt get, put, del, meta, putMeta;
-    if (!get.Prepare(db.get(), "SELECT type, value, crc FROM plain WHERE key = ?1", false)) return fail(db.get());
-    if (!put.Prepare(g, "INSERT OR REPLACE INTO plain(key, type, value, crc) VALUES(?1, ?2, ?3, ?4)", false) ||
-        !del.Prepare(g, "DELETE FROM plain WHERE key = ?1", false))
-        return fail(g);
-    for (const std::string& key : writtenPlain) {
-        Use use(get.Get());
-        sqlite3_bind_text(get.Get(), 1, key.data(), int(key.size()), SQLITE_STATIC);
-        int rc = sqlite3_step(get.Get());
-        sqlite3_stmt* change = nullptr;
-        if (rc == SQLITE_DONE) {
-            change = del.Get();
-        } else if (rc != SQLITE_ROW) {
-            return fail(db.get());
-        } else if (PlainFromRow(get.Get(), 0, key)) {
-            change = put.Get();
-            for (int c = 0; c < 3; ++c) sqlite3_bind_value(change, c + 2, sqlite3_column_value(get.Get(), c));
-        } else {
-            clean = false;
-            continue;
-        }
-        Use done(change);
-        sqlite3_bind_text(change, 1, key.data(), int(key.size()), SQLITE_STATIC);
-        if (sqlite3_step(change) != SQLITE_DONE) return fail(g);
     }
-    if (!get.Prepare(db.get(), "SELECT id, value FROM secure WHERE id = ?1", false)) return fail(db.get());
-    if (!put.Prepare(g, "INSERT OR REPLACE INTO secure(id, value) VALUES(?1, ?2)", false) ||
-        !del.Prepare(g, "DELETE FROM secure WHERE id = ?1", false))
-        return fail(g);
-    for (const auto& id : writtenSecure) {
-        Use use(get.Get());
-        sqlite3_bind_blob(get.Get(), 1, id.data(), int(id.size()), SQLITE_STATIC);
-        int rc = sqlite3_step(get.Get());
-        sqlite3_stmt* change = nullptr;
-        if (rc == SQLITE_DONE) {
-            change = del.Get();
-        } else if (rc != SQLITE_ROW) {
-            return fail(db.get());
-        } else if (SecureRowSound(*box, get.Get(), 0, 1)) {
-            change = put.Get();
-            sqlite3_bind_value(change, 2, sqlite3_column_value(get.Get(), 1));
-        } else {
-            clean = false;
-            continue;
-        }
-        Use done(change);
-        sqlite3_bind_blob(change, 1, id.data(), int(id.size()), SQLITE_STATIC);
-        if (sqlite3_step(change) != SQLITE_DONE) return fail(g);
-    }
-    if (!meta.Prepare(db.get(), "SELECT name, value FROM meta", false) ||
-        !putMeta.Prepare(g, "INSERT INTO meta(name, value) VALUES(?1, ?2)", false))
-        return fail(db.get());
-    int rc;
-    while ((rc = sqlite3_step(meta.Get())) == SQLITE_ROW) {
-        Use done(putMeta.Get());
-        for (int c = 0; c < 2; ++c) sqlite3_bind_value(putMeta.Get(), c + 1, sqlite3_column_value(meta.Get(), c));
-        if (sqlite3_step(putMeta.Get()) != SQLITE_DONE) return fail(g);
-    }
-    if (rc != SQLITE_DONE) return fail(db.get());
-    Stmt others;
-    if (!others.Prepare(db.get(),
-                        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('plain', 'secure', "
-                        "'meta') AND name NOT LIKE 'sqlite_%'",
-                        false))
-        return fail(db.get());
-    while ((rc = sqlite3_step(others.Get())) == SQLITE_ROW) {
-        const auto* name = sqlite3_column_text(others.Get(), 0);
-        if (!CopyTable(db.get(), g, reinterpret_cast<const char*>(name), why)) {
-            Exec(g, "ROLLBACK");
-            return false;
-        }
-    }
-    if (rc != SQLITE_DONE) return fail(db.get());
-    if (!Exec(g, "COMMIT", &why)) return fail(g);
     writtenPlain.clear();
     writtenSecure.clear();
     deletedAll = false;
@@ -269,6 +263,7 @@ void StorageImpl::WorkerMain() {
         }
         if (checkpointDue && SteadyClock::now() >= *checkpointDue) {
             checkpointDue.reset();
+            firstUnsynced.reset();
             workerBusy = true;
             lock.unlock();
             if (sqlite3* c = connection()) {
@@ -315,17 +310,18 @@ int StorageImpl::WalHook(void* self, sqlite3*, const char*, int pages) {
 void StorageImpl::OnCommit(int pages) {
     changedSinceCopy = true;
     if (!worker.joinable()) return;
-    auto delay = pages >= kCheckpointPages
-                     ? SteadyClock::duration::zero()
-                     : std::chrono::duration_cast<SteadyClock::duration>(
-                           std::chrono::duration<double>(options.checkpointDelaySeconds));
-    auto due = SteadyClock::now() + delay;
+    auto seconds = [](double s) {
+        return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(s));
+    };
+    auto now = SteadyClock::now();
     std::lock_guard lock(mutex);
-    // The first unsynced write sets the deadline; later ones do not push it back.
-    if (!checkpointDue || due < *checkpointDue) {
-        checkpointDue = due;
-        wake.notify_one();
-    }
+    if (!firstUnsynced) firstUnsynced = now;
+    // Once writes pause, but never later than the delay after the first unsynced one.
+    auto due = pages >= kCheckpointPages ? now
+                                         : std::min(*firstUnsynced + seconds(options.checkpointDelaySeconds),
+                                                    now + seconds(options.checkpointQuietSeconds));
+    checkpointDue = due;
+    wake.notify_one();
 }
 
 void StorageImpl::WaitForBackground() {

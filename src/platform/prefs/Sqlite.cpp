@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -66,6 +67,23 @@ std::optional<std::string> QueryText(sqlite3* db, const char* sql, std::string& 
     return out;
 }
 
+namespace {
+
+// Waits for a lock another connection holds in short steps first: the background thread holds the
+// write lock for a millisecond or so, and SQLite's own waits (1, 2, 5, 10 ms ...) would make a game
+// write that meets it wait several times longer than the lock is held.
+int WaitForLock(void* limit, int tries) {
+    int limitUs = int(reinterpret_cast<intptr_t>(limit)) * 1000;
+    auto waited = [](int n) {
+        return std::min(n, 50) * 100 + std::clamp(n - 50, 0, 90) * 1000 + std::max(n - 140, 0) * 10000;
+    };
+    if (waited(tries) >= limitUs) return 0;
+    ::usleep(useconds_t(waited(tries + 1) - waited(tries)));
+    return 1;
+}
+
+}  // namespace
+
 DbPtr OpenDb(const std::string& path, int flags, std::string& why, int* code, int busyMs) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -76,7 +94,7 @@ DbPtr OpenDb(const std::string& path, int flags, std::string& why, int* code, in
         return nullptr;
     }
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, busyMs);
+    sqlite3_busy_handler(raw, busyMs > 0 ? &WaitForLock : nullptr, reinterpret_cast<void*>(intptr_t(busyMs)));
     return db;
 }
 

@@ -13,8 +13,11 @@ struct StorageOptions {
     // survives any crash of the process; the background checkpoint syncs shortly after, which bounds
     // what a power cut can take.
     bool syncEveryWrite = false;
-    // How soon after a write the background thread checkpoints (and so syncs) the log.
+    // How soon after a write the background thread checkpoints (and so syncs) the log at the latest,
     double checkpointDelaySeconds = 0.5;
+    // and sooner once writes have paused this long: between two bursts of writes the background
+    // thread can start the log again before the game writes next, so no game write waits for it.
+    double checkpointQuietSeconds = 0.1;
     // Refresh the good copy in the background after a clean open, and at Close.
     bool goodCopyAtOpen = true;
     bool goodCopyAtClose = true;

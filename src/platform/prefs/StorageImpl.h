@@ -161,7 +161,7 @@ class StorageImpl {
     std::mutex mutex;
     std::condition_variable wake, idle;
     bool stop = false, backupWanted = false, workerBusy = false;
-    std::optional<SteadyClock::time_point> checkpointDue;
+    std::optional<SteadyClock::time_point> checkpointDue, firstUnsynced;
     // Something was written (or a wanted copy was not taken yet) since the last good copy began.
     std::atomic<bool> changedSinceCopy{false};
     // The last good copy found every row of the database sound (none restored or left out).

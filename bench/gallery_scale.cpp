@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "disk_load.h"
 #include "gallery/DisplayFrame.h"
 #include "gallery/DisplayFrameManager.h"
 #include "gallery/storage/BexoUtil.h"
@@ -36,7 +37,6 @@
 #include "rewards/ClaimPannel.h"
 #include "scene/GameScene.h"
 #include "stage/StageManager.h"
-#include "disk_load.h"
 #include "storage_page.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include "disk_load.h"
 #include "gallery/storage/BexoUtil.h"
 #include "platform/codec/Base64.h"
 #include "platform/codec/Png.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/Prefs.h"
-#include "disk_load.h"
 #include "storage_png_candidates.h"
 
 namespace {
@@ -134,7 +134,8 @@ FullStore& Full() {
 // afterCheckpoint: each write comes a while after the last, as a game makes them: the background
 // thread has checkpointed in between, so the write starts the log again. busyDisk: another program
 // writes and syncs large files meanwhile, as a download or a backup would.
-void MoneyWrite(benchmark::State& st, bool syncEveryWrite, bool afterCheckpoint = false, bool busyDisk = false) {
+void MoneyWrite(benchmark::State& st, bool syncEveryWrite, bool afterCheckpoint = false,
+                bool busyDisk = false) {
     FullStore& full = Full();
     pb::StorageOptions o;
     o.syncEveryWrite = syncEveryWrite;
@@ -245,4 +246,9 @@ BENCHMARK(BM_GoodCopyWith100Pictures)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_MoneyWriteAfterCheckpoint(benchmark::State& st) {
     MoneyWrite(st, false, true, st.range(0) != 0);
 }
-BENCHMARK(BM_MoneyWriteAfterCheckpoint)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MoneyWriteAfterCheckpoint)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -169,8 +169,8 @@ GiftPannel* BuildGiftPanel(pb::Scene& s, Transform* canvas, const GalleryArt& ar
 
     pb::Button* claim =
         TextButton(s, "BtnGiftClaim", main->transform(), {0, -330}, {560, 170}, kGreen, "CLAIM", 84, {0.5f, 0.5f});
-    pb::Button* bonus = IconButton(s, "BtnGiftBonus", main->transform(), {0, -560}, {560, 150}, kPurple, art.video,
-                                   "+1000", 70, {0.5f, 0.5f});
+    pb::Button* bonus = IconButton(s, "BtnGiftBonus", main->transform(), {0, -560}, {560, 150}, kPurple,
+                                   art.video, "+1000", 70, {0.5f, 0.5f});
     gift->mainTrans = Rect(main);
     gift->headTrans = Rect(head);
     gift->bodyTrans = Rect(body);

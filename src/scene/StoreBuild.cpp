@@ -227,8 +227,8 @@ BtnBuyColor* BuildSaleButton(pb::Scene& s, Transform* grid, int i, const SaleIte
     Picture(check, art.check ? art.check : pb::Sprite::Ring(),
             art.check ? Color::White() : Color::Hex(0x6BD98A));
     // A darker band under the word, so the price's coin left beneath does not read as part of it.
-    Panel(UiObject(s, "SoldBand", mask->transform(), {0, -98}, {kSale.x - 28, 78}), Color(0.12f, 0.09f, 0.07f, 0.85f),
-          26, false);
+    Panel(UiObject(s, "SoldBand", mask->transform(), {0, -98}, {kSale.x - 28, 78}),
+          Color(0.12f, 0.09f, 0.07f, 0.85f), 26, false);
     Label(UiObject(s, "Sold", mask->transform(), {0, -98}, {220, 70}), "SOLD", 54, Color::White());
     mask->SetActive(false);
 

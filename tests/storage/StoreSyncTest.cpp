@@ -83,7 +83,9 @@ class SyncWatch {
     }
     // Every other call goes straight to the real file.
     static void Forward(sqlite3_io_methods& m) {
-        m.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), b, n, o); };
+        m.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+            return R(f)->pMethods->xRead(R(f), b, n, o);
+        };
         m.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
             return R(f)->pMethods->xWrite(R(f), b, n, o);
         };
@@ -91,20 +93,32 @@ class SyncWatch {
         m.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return R(f)->pMethods->xFileSize(R(f), s); };
         m.xLock = [](sqlite3_file* f, int l) { return R(f)->pMethods->xLock(R(f), l); };
         m.xUnlock = [](sqlite3_file* f, int l) { return R(f)->pMethods->xUnlock(R(f), l); };
-        m.xCheckReservedLock = [](sqlite3_file* f, int* r) { return R(f)->pMethods->xCheckReservedLock(R(f), r); };
-        m.xFileControl = [](sqlite3_file* f, int op, void* a) { return R(f)->pMethods->xFileControl(R(f), op, a); };
+        m.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+            return R(f)->pMethods->xCheckReservedLock(R(f), r);
+        };
+        m.xFileControl = [](sqlite3_file* f, int op, void* a) {
+            return R(f)->pMethods->xFileControl(R(f), op, a);
+        };
         m.xSectorSize = [](sqlite3_file* f) { return R(f)->pMethods->xSectorSize(R(f)); };
-        m.xDeviceCharacteristics = [](sqlite3_file* f) { return R(f)->pMethods->xDeviceCharacteristics(R(f)); };
+        m.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return R(f)->pMethods->xDeviceCharacteristics(R(f));
+        };
         if (m.iVersion < 2) return;
         m.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** out) {
             return R(f)->pMethods->xShmMap(R(f), p, s, e, out);
         };
-        m.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return R(f)->pMethods->xShmLock(R(f), o, n, fl); };
+        m.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
+            return R(f)->pMethods->xShmLock(R(f), o, n, fl);
+        };
         m.xShmBarrier = [](sqlite3_file* f) { R(f)->pMethods->xShmBarrier(R(f)); };
         m.xShmUnmap = [](sqlite3_file* f, int d) { return R(f)->pMethods->xShmUnmap(R(f), d); };
         if (m.iVersion < 3) return;
-        m.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return R(f)->pMethods->xFetch(R(f), o, n, p); };
-        m.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return R(f)->pMethods->xUnfetch(R(f), o, p); };
+        m.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+            return R(f)->pMethods->xFetch(R(f), o, n, p);
+        };
+        m.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+            return R(f)->pMethods->xUnfetch(R(f), o, p);
+        };
     }
     static sqlite3_file* R(sqlite3_file* f) { return Of(f)->Real(); }
 

@@ -34,7 +34,8 @@ bool CopyTable(sqlite3* from, sqlite3* to, const std::string& name, std::string&
     int rc;
     while ((rc = sqlite3_step(read.Get())) == SQLITE_ROW) {
         Use done(write.Get());
-        for (int c = 0; c < columns; ++c) sqlite3_bind_value(write.Get(), c + 1, sqlite3_column_value(read.Get(), c));
+        for (int c = 0; c < columns; ++c)
+            sqlite3_bind_value(write.Get(), c + 1, sqlite3_column_value(read.Get(), c));
         if (sqlite3_step(write.Get()) != SQLITE_DONE) {
             why = ErrOf(to);
             return false;
@@ -92,11 +93,13 @@ bool BringRows(sqlite3* from, sqlite3* to, const std::string& table, const std::
     std::string params;
     for (int c = 1; c <= count; ++c) params += (c > 1 ? ", ?" : "?") + std::to_string(c);
     Stmt get, put, del;
-    if (!get.Prepare(from, ("SELECT " + columns + " FROM " + table + " WHERE " + key + " = ?1").c_str(), false)) {
+    if (!get.Prepare(from, ("SELECT " + columns + " FROM " + table + " WHERE " + key + " = ?1").c_str(),
+                     false)) {
         why = ErrOf(from);
         return false;
     }
-    if (!put.Prepare(to, ("INSERT OR REPLACE INTO " + table + "(" + columns + ") VALUES(" + params + ")").c_str(),
+    if (!put.Prepare(to,
+                     ("INSERT OR REPLACE INTO " + table + "(" + columns + ") VALUES(" + params + ")").c_str(),
                      false) ||
         !del.Prepare(to, ("DELETE FROM " + table + " WHERE " + key + " = ?1").c_str(), false)) {
         why = ErrOf(to);
@@ -117,7 +120,8 @@ bool BringRows(sqlite3* from, sqlite3* to, const std::string& table, const std::
         sqlite3_stmt* change = rc == SQLITE_ROW ? put.Get() : del.Get();
         Use done(change);
         if (rc == SQLITE_ROW)
-            for (int c = 0; c < count; ++c) sqlite3_bind_value(change, c + 1, sqlite3_column_value(get.Get(), c));
+            for (int c = 0; c < count; ++c)
+                sqlite3_bind_value(change, c + 1, sqlite3_column_value(get.Get(), c));
         else
             bindKey(change, k);
         if (sqlite3_step(change) != SQLITE_DONE) {
@@ -145,16 +149,18 @@ bool StorageImpl::UpdateGoodCopy(std::string& why) {
     auto plainKey = [](sqlite3_stmt* s, const std::string& key) {
         sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
     };
-    auto plainSound = [](sqlite3_stmt* s, const std::string& key) { return PlainFromRow(s, 1, key).has_value(); };
+    auto plainSound = [](sqlite3_stmt* s, const std::string& key) {
+        return PlainFromRow(s, 1, key).has_value();
+    };
     auto secureId = [](sqlite3_stmt* s, const auto& id) {
         sqlite3_bind_blob(s, 1, id.data(), int(id.size()), SQLITE_STATIC);
     };
     auto secureSound = [&](sqlite3_stmt* s, const auto&) { return SecureRowSound(*box, s, 0, 1); };
-    bool ok = Exec(g, kMetaSql, &why) &&
-              (!deletedAll || Exec(g, "DELETE FROM plain; DELETE FROM secure;", &why)) &&
-              BringRows(db.get(), g, "plain", "key, type, value, crc", 4, writtenPlain, plainKey, plainSound, clean,
-                        why) &&
-              BringRows(db.get(), g, "secure", "id, value", 2, writtenSecure, secureId, secureSound, clean, why);
+    bool ok =
+        Exec(g, kMetaSql, &why) && (!deletedAll || Exec(g, "DELETE FROM plain; DELETE FROM secure;", &why)) &&
+        BringRows(db.get(), g, "plain", "key, type, value, crc", 4, writtenPlain, plainKey, plainSound, clean,
+                  why) &&
+        BringRows(db.get(), g, "secure", "id, value", 2, writtenSecure, secureId, secureSound, clean, why);
     Stmt others;
     ok = ok && others.Prepare(db.get(),
                               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('plain', "

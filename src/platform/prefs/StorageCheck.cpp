@@ -125,7 +125,6 @@ bool CopyPlainRow(sqlite3* from, sqlite3* to, const std::string& key) {
     return sqlite3_step(put.Get()) == SQLITE_DONE;
 }
 
-
 bool CopySecureRow(sqlite3* from, sqlite3* to, const std::vector<uint8_t>& id, const SecureBox& box) {
     Stmt get, put;
     if (!from || !get.Prepare(from, "SELECT id, value FROM secure WHERE id = ?1", false)) return false;

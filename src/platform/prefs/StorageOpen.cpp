@@ -394,7 +394,8 @@ void StorageImpl::Shutdown() {
     if (options.goodCopyAtClose && !readOnly && (changedSinceCopy || !Exists(goodPath))) {
         std::string why;
         if (!incrementalCopy || !UpdateGoodCopy(why)) {
-            if (!why.empty()) Log::Warning("prefs: could not update the good copy (" + why + "); copying it whole");
+            if (!why.empty())
+                Log::Warning("prefs: could not update the good copy (" + why + "); copying it whole");
             RefreshGoodCopyNow();
         }
     }

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +9,7 @@
 #include "rewards/GiftPannel.h"
 #include "storage/TempDir.h"
 #include "store/Pallete.h"
+#include "support/KilledChild.h"
 
 // A player who claims gift after gift is killed with SIGKILL at random moments; after every kill the
 // stored gifts and the kind of the next one must tell one story: gifts alternate color, 500 money,
@@ -71,21 +69,12 @@ TEST_F(GiftCrash, EveryKillLeavesTheGiftsAndTheNextKindTogether) {
     std::mt19937 rng(20261224);
     int committed = 0, killedWhileClaiming = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            Claimer(dir.path, fds[1]);
-        }
-        ::close(fds[1]);
+        pbtest::KilledChild<int> child([&](int reportFd) { Claimer(dir.path, reportFd); });
+        ASSERT_TRUE(child.Started());
         int reported = committed, reports = 0;
         auto readReport = [&](int timeoutMs) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0) return false;
             int got = 0;
-            if (::read(fds[0], &got, sizeof got) != sizeof got) return false;
+            if (!child.Read(timeoutMs, got)) return false;
             reported = got;
             ++reports;
             return true;
@@ -95,13 +84,10 @@ TEST_F(GiftCrash, EveryKillLeavesTheGiftsAndTheNextKindTogether) {
         while (reports < target && readReport(20000)) {
         }
         ::usleep(useconds_t(rng() % 1500));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        int status = child.Kill();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the claimer failed with exit code " << WEXITSTATUS(status);
         while (readReport(0)) {
         }
-        ::close(fds[0]);
         killedWhileClaiming += reports > 0;
 
         pb::StorageOptions quick;

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +9,7 @@
 #include "gallery/storage/BexoUtil.h"
 #include "storage/TempDir.h"
 #include "store/BtnBuyColor.h"
+#include "support/KilledChild.h"
 
 // A player who buys colors in a loop is killed with SIGKILL at random moments; after every kill the
 // stored palette, money and sold flags must tell one story: every color paid for is in the palette
@@ -150,22 +148,13 @@ TEST_F(PurchaseCrash, EveryKillLeavesPaletteMoneyAndSoldFlagsConsistent) {
     Progress committed;
     int killedWhileBuying = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            Buyer(dir.path, fds[1]);
-        }
-        ::close(fds[1]);
+        pbtest::KilledChild<Progress> child([&](int reportFd) { Buyer(dir.path, reportFd); });
+        ASSERT_TRUE(child.Started());
         Progress reported = committed;
         int reports = 0;
         auto readReport = [&](int timeoutMs) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0) return false;
             Progress got;
-            if (::read(fds[0], &got, sizeof got) != sizeof got) return false;
+            if (!child.Read(timeoutMs, got)) return false;
             if (got.sold >= 0)
                 reported = got;  // a wipe's report (-1) is checked by its round only
             else
@@ -183,13 +172,10 @@ TEST_F(PurchaseCrash, EveryKillLeavesPaletteMoneyAndSoldFlagsConsistent) {
             }
             ::usleep(useconds_t(rng() % 2000));
         }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        int status = child.Kill();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the buyer failed with exit code " << WEXITSTATUS(status);
         while (readReport(0)) {
         }
-        ::close(fds[0]);
         killedWhileBuying += reports > 0;
 
         std::string where = "cycle " + std::to_string(cycle);

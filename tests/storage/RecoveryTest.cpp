@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -231,6 +232,35 @@ TEST_F(RecoveryTest, TheGoodCopyIsRefreshedInTheBackgroundAfterACleanStartAndAtC
     auto s = Storage::Create(dir.path);
     EXPECT_EQ(s->GetOutcome(), Storage::Outcome::Restored);
     ExpectState(*s, 300, 7, kPictureB);
+}
+
+// A crash in the middle of bringing the good copy up to date at a quit leaves the copy half
+// written beside its rollback journal. The copy must still give back what it held before.
+TEST_F(RecoveryTest, AGoodCopyUpdateCutShortByACrashIsRolledBack) {
+    MakeGoodCopyThenMore();
+    const std::string good = dir / Storage::kGoodCopyFile, journal = good + "-journal";
+    {
+        // The files as a crash would leave them: pages of the copy already overwritten, the
+        // journal that can undo them, then the process gone.
+        sqlite3* g = nullptr;
+        ASSERT_EQ(sqlite3_open(good.c_str(), &g), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(g,
+                               "PRAGMA cache_size = 1; BEGIN IMMEDIATE; UPDATE secure SET value = zeroblob(4000);"
+                               "UPDATE plain SET value = 'half-written';",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(std::filesystem::exists(journal));
+        std::filesystem::copy_file(good, good + ".crash");
+        std::filesystem::copy_file(journal, journal + ".crash");
+        sqlite3_close_v2(g);
+        std::filesystem::rename(good + ".crash", good);
+        std::filesystem::rename(journal + ".crash", journal);
+    }
+    pbtest::WriteFile(Db(), std::vector<uint8_t>(4096, 0));
+    pb::LogCapture log;
+    auto s = Storage::Create(dir.path, NoCopyAtClose());
+    EXPECT_EQ(s->GetOutcome(), Storage::Outcome::Restored);
+    ExpectState(*s, 100, 5, kPictureA);
 }
 
 }  // namespace

@@ -244,11 +244,12 @@ TEST_F(RecoveryTest, AGoodCopyUpdateCutShortByACrashIsRolledBack) {
         // journal that can undo them, then the process gone.
         sqlite3* g = nullptr;
         ASSERT_EQ(sqlite3_open(good.c_str(), &g), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(g,
-                               "PRAGMA cache_size = 1; BEGIN IMMEDIATE; UPDATE secure SET value = zeroblob(4000);"
-                               "UPDATE plain SET value = 'half-written';",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(g,
+                         "PRAGMA cache_size = 1; BEGIN IMMEDIATE; UPDATE secure SET value = zeroblob(4000);"
+                         "UPDATE plain SET value = 'half-written';",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         ASSERT_TRUE(std::filesystem::exists(journal));
         std::filesystem::copy_file(good, good + ".crash");
         std::filesystem::copy_file(journal, journal + ".crash");

@@ -240,7 +240,10 @@ void BM_GalleryBrowse(benchmark::State& state) {
 BENCHMARK(BM_GalleryBrowse)->Arg(1000)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // The stage-end save as the celebration makes it: the call, and the later frames that store it.
+// Arg 1: another program keeps the disk busy meanwhile.
 void BM_GalleryStageEndSave(benchmark::State& state) {
+    std::optional<pbbench::DiskLoad> load;
+    if (state.range(0)) load.emplace(fs::temp_directory_path().string());
     pb::Log::SetQuiet(true);
     pb::Engine::Get().Reset();
     pb::StorageOptions o;
@@ -274,6 +277,6 @@ void BM_GalleryStageEndSave(benchmark::State& state) {
     pb::Storage::Close();
     fs::remove_all(dir);
 }
-BENCHMARK(BM_GalleryStageEndSave)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GalleryStageEndSave)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

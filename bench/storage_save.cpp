@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "disk_load.h"
@@ -132,7 +133,7 @@ FullStore& Full() {
 }
 
 // afterCheckpoint: each write comes a while after the last, as a game makes them: the background
-// thread has checkpointed in between, so the write starts the log again. busyDisk: another program
+// thread has checkpointed in the pause, so the log starts again. busyDisk: another program
 // writes and syncs large files meanwhile, as a download or a backup would.
 void MoneyWrite(benchmark::State& st, bool syncEveryWrite, bool afterCheckpoint = false,
                 bool busyDisk = false) {
@@ -151,7 +152,10 @@ void MoneyWrite(benchmark::State& st, bool syncEveryWrite, bool afterCheckpoint 
         worst = std::max(
             worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (!afterCheckpoint) continue;
+        // A pause between bursts, past the checkpoint's quiet time (a forced checkpoint right after
+        // the write would not be one the game sees).
         st.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         pb::Storage::Global().WaitForBackground();
         st.ResumeTiming();
     }
@@ -249,6 +253,6 @@ void BM_MoneyWriteAfterCheckpoint(benchmark::State& st) {
 BENCHMARK(BM_MoneyWriteAfterCheckpoint)
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(200)
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -135,22 +136,28 @@ bool EndsWith(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-// Each write after the first is made once the background thread has moved the log into the
-// database, which is when the log starts again from its beginning and its new header needs a sync.
+// Writes come in bursts, as the game makes them; each burst after the first comes once the background
+// thread has moved the log into the database, which is when the log starts again from its
+// beginning and its new header needs a sync.
 TEST(StoreSyncTest, TheGamesWritesNeverWaitForTheDisk) {
     pb::Log::SetQuiet(true);
     pbtest::TempDir dir;
     SyncWatch watch;
     pb::StorageOptions o;
     o.goodCopyAtOpen = o.goodCopyAtClose = false;
+    o.checkpointQuietSeconds = 0.02;
     auto s = pb::Storage::Create(dir.path, o);
+    auto pause = [&] {  // longer than the quiet time, then until the background thread is done
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        s->WaitForBackground();
+    };
     s->Secure().SetInt("userdollor", 1);  // the first write makes the log file, and syncs its folder
-    s->WaitForBackground();
+    pause();
     watch.Take();
     for (int money = 2; money < 6; ++money) {
         s->Secure().SetInt("userdollor", money);
         s->Plain().SetString("PREF_LAST_ACCESS_DATE", "3/4/2024");
-        s->WaitForBackground();
+        pause();
     }
     int logSyncs = 0;
     for (const Sync& sync : watch.Take()) {

@@ -278,7 +278,7 @@ void StorageImpl::WorkerMain() {
                 if (rc != SQLITE_OK && rc != SQLITE_BUSY)
                     LogFromWorker(std::string("prefs: background checkpoint failed (") + sqlite3_errstr(rc) +
                                   ")");
-                else if (rc == SQLITE_OK && frames > 0 && copied == frames)
+                else if (rc == SQLITE_OK && frames > 0 && copied == frames && WritesPaused())
                     StartLogAgain(c);
             }
             lock.lock();
@@ -297,15 +297,22 @@ void StorageImpl::WorkerMain() {
 
 // A log that was copied whole starts again from its beginning with the next write, and that write
 // syncs the new log header to disk: a sync that can take a hundred milliseconds when other
-// programs keep the disk busy. Written here, a harmless change takes that sync off the game's
-// thread. A game write at the same moment waits only for this one short transaction; one already
-// under way wins, and then starts the log itself.
+// programs keep the disk busy. Written here, between the game's bursts of writes, a harmless change
+// takes that sync off the game's thread. In a steady stream of writes (the checkpoint came at its
+// latest, not in a pause) the game's next write would only wait for this transaction's sync
+// instead of making its own, so it is left to that write, as SQLite does it.
 void StorageImpl::StartLogAgain(sqlite3* c) {
     if (!Exec(c, "BEGIN IMMEDIATE")) return;
     std::string ignored;
     auto version = QueryText(c, "PRAGMA user_version", ignored);
     std::string set = "PRAGMA user_version = " + version.value_or("");
     if (!version || version->empty() || !Exec(c, set.c_str()) || !Exec(c, "COMMIT")) Exec(c, "ROLLBACK");
+}
+
+bool StorageImpl::WritesPaused() const {
+    auto quiet = std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double>(options.checkpointQuietSeconds));
+    return SteadyClock::now() - SteadyClock::time_point(SteadyClock::duration(lastCommit.load())) >= quiet;
 }
 
 int StorageImpl::WalHook(void* self, sqlite3*, const char*, int pages) {
@@ -320,6 +327,7 @@ void StorageImpl::OnCommit(int pages) {
         return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(s));
     };
     auto now = SteadyClock::now();
+    lastCommit = now.time_since_epoch().count();
     std::lock_guard lock(mutex);
     if (!firstUnsynced) firstUnsynced = now;
     // Once writes pause, but never later than the delay after the first unsynced one.

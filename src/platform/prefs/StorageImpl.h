@@ -140,6 +140,7 @@ class StorageImpl {
     void StartWorker();
     void WorkerMain();
     void StartLogAgain(sqlite3* c);
+    bool WritesPaused() const;
     static int WalHook(void* self, sqlite3*, const char*, int pages);
     void OnCommit(int pages);
     // Stores.cpp
@@ -162,6 +163,7 @@ class StorageImpl {
     std::condition_variable wake, idle;
     bool stop = false, backupWanted = false, workerBusy = false;
     std::optional<SteadyClock::time_point> checkpointDue, firstUnsynced;
+    std::atomic<SteadyClock::rep> lastCommit{0};  // the game's last commit, in clock ticks
     // Something was written (or a wanted copy was not taken yet) since the last good copy began.
     std::atomic<bool> changedSinceCopy{false};
     // The last good copy found every row of the database sound (none restored or left out).

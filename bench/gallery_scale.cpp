@@ -277,6 +277,11 @@ void BM_GalleryStageEndSave(benchmark::State& state) {
     pb::Storage::Close();
     fs::remove_all(dir);
 }
-BENCHMARK(BM_GalleryStageEndSave)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GalleryStageEndSave)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -7,8 +7,7 @@ namespace {
 
 using pbtest::GallerySceneTest;
 
-const glm::vec3 kCentre{0, 13, 34.5f}, kRight{23, 5.5f, 34.5f}, kLeft{-23, 5.5f, 34.5f};
-const glm::vec3 kParkedLeft{-40, 5.5f, 34.5f}, kParkedRight{40, 5.5f, 34.5f};
+using pbtest::kCentre, pbtest::kRight, pbtest::kLeft, pbtest::kParkedLeft, pbtest::kParkedRight;
 
 class Browse : public GallerySceneTest {
   protected:

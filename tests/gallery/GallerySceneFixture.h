@@ -20,6 +20,10 @@
 
 namespace pbtest {
 
+// The wall's slots: the frame on view, its neighbours, and the parked places beyond them.
+inline const glm::vec3 kCentre{0, 13, 34.5f}, kRight{23, 5.5f, 34.5f}, kLeft{-23, 5.5f, 34.5f};
+inline const glm::vec3 kParkedLeft{-40, 5.5f, 34.5f}, kParkedRight{40, 5.5f, 34.5f};
+
 // The game scene with helpers for the gallery, the wallet and the claim panel.
 class GallerySceneTest : public GameSceneTest {
   protected:

@@ -9,8 +9,7 @@ namespace {
 
 using pbtest::GallerySceneTest;
 
-const glm::vec3 kCentre{0, 13, 34.5f}, kRight{23, 5.5f, 34.5f}, kLeft{-23, 5.5f, 34.5f};
-const glm::vec3 kParkedLeft{-40, 5.5f, 34.5f}, kParkedRight{40, 5.5f, 34.5f};
+using pbtest::kCentre, pbtest::kRight, pbtest::kLeft, pbtest::kParkedLeft, pbtest::kParkedRight;
 const glm::vec3 kFull{1, 1, 1}, kSide{0.5f, 0.5f, 1};
 
 void ExpectNear(glm::vec3 got, glm::vec3 want, const std::string& what) {

@@ -15,6 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Texture.h"
+#include "shell/SdkKey.h"
 #include "storage/TempDir.h"
 
 namespace {
@@ -95,8 +96,7 @@ bool WaitForText(const std::string& path, const std::string& text, double second
     return false;
 }
 
-const std::string kSdkKey =
-    "aB3-_dEfGhIjKlMnOpQrStUvWxYz0123456789aB3-_dEfGhIjKlMnOpQrStUvWxYz0123456789aB3-_dEfgh";
+using pbtest::kSdkKey;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/settings/Settings.h"
+#include "shell/SdkKey.h"
 #include "storage/TempDir.h"
 
 using pb::Settings;
@@ -14,9 +15,7 @@ using pb::SettingValue;
 
 namespace {
 
-// 86 characters.
-const std::string kSdkKey =
-    "aB3-_dEfGhIjKlMnOpQrStUvWxYz0123456789aB3-_dEfGhIjKlMnOpQrStUvWxYz0123456789aB3-_dEfgh";
+using pbtest::kSdkKey;
 
 struct KeyCase {
     const char* table;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string kUnit = "0123456789abcdef";
+const std::string kHouseUnit = "0123456789abcdef";
 const std::string kKey(86, 'k');
 const std::string kAd = std::string(PB_SOURCE_DIR) + "/assets/ads/skygarden.webm";  // 6 s
 
@@ -82,13 +82,13 @@ TEST_F(HouseAdsTest, EventsArriveInALaterFrameNeverInsideTheCall) {
     Frames(1);
     EXPECT_EQ(rec.events, std::vector<std::string>{"init"});
 
-    sdk.LoadRewardedAd(kUnit);
+    sdk.LoadRewardedAd(kHouseUnit);
     EXPECT_EQ(rec.Count("loaded"), 0);
     ASSERT_TRUE(FramesUntil([&] { return rec.Count("loaded") == 1; })) << ::testing::PrintToString(rec.events);
-    EXPECT_TRUE(sdk.IsRewardedAdReady(kUnit));
+    EXPECT_TRUE(sdk.IsRewardedAdReady(kHouseUnit));
     EXPECT_FALSE(sdk.IsRewardedAdReady("fedcba9876543210"));
 
-    sdk.ShowRewardedAd(kUnit);
+    sdk.ShowRewardedAd(kHouseUnit);
     EXPECT_EQ(rec.Count("displayed"), 0);
     Frames(1);
     EXPECT_EQ(rec.Count("displayed"), 1);
@@ -111,7 +111,7 @@ TEST_F(HouseAdsTest, AFailingInventoryAnswersAboutOnceASecondEvenWhenReloadedAtO
         auto& sdk = Install(c.inventory);
         // The ad manager's policy: load again at once on every failure.
         auto again = sdk.OnRewardedAdLoadFailedEvent.Connect([&](std::string unit, int) { sdk.LoadRewardedAd(unit); });
-        sdk.LoadRewardedAd(kUnit);
+        sdk.LoadRewardedAd(kHouseUnit);
         // Five seconds of frames, each waiting for a clip's preparation to settle as real time would.
         int frames = 0;
         FramesUntil([&] { return ++frames > 5 * 60; }, 5 * 60 + 1);
@@ -133,12 +133,12 @@ TEST_F(HouseAdsTest, TheRewardComesOnlyWhenTheClipPlayedToItsEnd) {
         SCOPED_TRACE(c.what);
         rec = Recorder{};
         auto& sdk = Install({kAd});
-        sdk.LoadRewardedAd(kUnit);
-        ASSERT_TRUE(FramesUntil([&] { return sdk.IsRewardedAdReady(kUnit); }));
-        sdk.ShowRewardedAd(kUnit);
+        sdk.LoadRewardedAd(kHouseUnit);
+        ASSERT_TRUE(FramesUntil([&] { return sdk.IsRewardedAdReady(kHouseUnit); }));
+        sdk.ShowRewardedAd(kHouseUnit);
         ASSERT_TRUE(sdk.ShowingAd());
-        EXPECT_FALSE(sdk.IsRewardedAdReady(kUnit));
-        sdk.ShowRewardedAd(kUnit);  // a second show while one is up is ignored
+        EXPECT_FALSE(sdk.IsRewardedAdReady(kHouseUnit));
+        sdk.ShowRewardedAd(kHouseUnit);  // a second show while one is up is ignored
         if (c.closeAfterFrames >= 0) {
             int n = 0;
             FramesUntil([&] { return ++n > c.closeAfterFrames; });
@@ -160,7 +160,7 @@ TEST_F(HouseAdsTest, TheRewardComesOnlyWhenTheClipPlayedToItsEnd) {
 
 TEST_F(HouseAdsTest, ShowingWithNothingLoadedFailsToDisplay) {
     auto& sdk = Install({kAd});
-    sdk.ShowRewardedAd(kUnit);
+    sdk.ShowRewardedAd(kHouseUnit);
     Frames(2);
     EXPECT_FALSE(sdk.ShowingAd());
     EXPECT_EQ(rec.events, std::vector<std::string>{"display failed -5602"});
@@ -177,15 +177,15 @@ TEST_F(HouseAdsTest, TheOverlayTakesEveryTouchWhileItIsUp) {
     auto down = pb::Input::OnFingerDown.Connect([&](const pb::Finger&) { ++gameFingers; });
 
     auto& sdk = Install({kAd});
-    sdk.LoadRewardedAd(kUnit);
-    ASSERT_TRUE(FramesUntil([&] { return sdk.IsRewardedAdReady(kUnit); }));
+    sdk.LoadRewardedAd(kHouseUnit);
+    ASSERT_TRUE(FramesUntil([&] { return sdk.IsRewardedAdReady(kHouseUnit); }));
     // A finger already down when the video comes up is lifted for the game.
     int lifted = 0;
     auto up = pb::Input::OnFingerUp.Connect([&](const pb::Finger&) { ++lifted; });
     pb::Input::PushFingerDown(1, {100, 100});
     Frames(1);
     EXPECT_EQ(gameFingers, 1);
-    sdk.ShowRewardedAd(kUnit);
+    sdk.ShowRewardedAd(kHouseUnit);
     EXPECT_EQ(lifted, 1);
 
     auto tap = [&](glm::vec2 p) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-const std::string kAssets = std::string(PB_SOURCE_DIR) + "/assets/";
+const std::string kAssetDir = std::string(PB_SOURCE_DIR) + "/assets/";
 // A promoted game's icon clip: 256 x 256, 30 frames a second, 4 s.
-const std::string kIconClip = kAssets + "crosspromo/skygarden.webm";
+const std::string kIconClip = kAssetDir + "crosspromo/skygarden.webm";
 
 class VideoPlayerTest : public pbtest::EngineTest {
   protected:
@@ -117,7 +117,7 @@ TEST_F(VideoPlayerTest, UnusableFilesFailPreparationOnceWithoutACrash) {
         {"missing", (Scratch("none") / "absent.webm").string(), true},
         {"truncated to its header", write("head.webm", clipBytes.substr(0, 300)), true},
         {"garbage", write("garbage.webm", garbage), true},
-        {"a sound, not a video", kAssets + "sounds/btn.wav", true},
+        {"a sound, not a video", kAssetDir + "sounds/btn.wav", true},
         {"a WebM header with damaged video", write("damaged.webm", [&] {
              std::string s = clipBytes;
              for (size_t i = 400; i < s.size(); i += 3) s[i] = char(s[i] ^ 0x5a);

@@ -7,6 +7,7 @@
 // The data folders (10, 100 and 1,000 painted 512 x 792 pictures) are made once under
 // $TMPDIR/pb-gallery-scale-N and kept for later runs.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,15 @@ void Pace(Clock::time_point frameStart) {
     std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
 }
 
+// The folder's database out of the system's cache, as after a restart of the machine.
+void DropFromCache(int count) {
+    int fd = ::open((ScaleData(count) + "/prefs.db").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 // The real game scene on the folder's storage, up to its claim panel's first opening.
 void OpenGame(int count) {
     pb::Log::SetQuiet(true);
@@ -168,11 +178,13 @@ void BM_GalleryIdleFrame(benchmark::State& state) {
 BENCHMARK(BM_GalleryIdleFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The view at stage 0, then the new-stage button: one step per frame across every frame. Arg 1:
-// another program keeps the disk busy meanwhile.
+// another program keeps the disk busy meanwhile; arg 2: the game starts with its database out of
+// the system's cache.
 void BM_GalleryNewStageScroll(benchmark::State& state) {
     const int count = int(state.range(0));
     std::optional<pbbench::DiskLoad> load;
     if (state.range(1)) load.emplace(fs::temp_directory_path().string());
+    if (state.range(2)) DropFromCache(count);
     double worst = 0, total = 0;
     int frames = 0, worstAt = -1, waits = 0;
     for (auto _ : state) {
@@ -207,9 +219,10 @@ void BM_GalleryNewStageScroll(benchmark::State& state) {
     state.counters["late_pictures"] = waits;
 }
 BENCHMARK(BM_GalleryNewStageScroll)
-    ->Args({100, 0})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
+    ->Args({100, 0, 0})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

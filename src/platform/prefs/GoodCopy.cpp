@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -239,6 +241,22 @@ bool StorageImpl::CopyTo(sqlite3* source, bool& clean, std::string& why) {
 
 void StorageImpl::StartWorker() {
     worker = std::thread([this] { WorkerMain(); });
+}
+
+void StorageImpl::StartWarmer() {
+    warmer = std::thread([this] {
+        // After the start-up's own reads (assets, the pictures near the view), not competing with them.
+        for (int wait = 0; wait < 30 && !stopWarming; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int fd = stopWarming ? -1 : ::open(dbPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        // Into the system's cache, a piece at a time, so a quit need not wait for the rest.
+        constexpr off_t kPiece = 8 << 20;
+        for (off_t at = 0; !stopWarming && ::readahead(fd, at, size_t(kPiece)) == 0; at += kPiece) {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || at + kPiece >= st.st_size) break;
+        }
+        ::close(fd);
+    });
 }
 
 void StorageImpl::WorkerMain() {

@@ -138,6 +138,7 @@ class StorageImpl {
     // Reads and removes the checked note; true when the database is still as the note found it.
     bool TakeCheckedNote();
     void StartWorker();
+    void StartWarmer();
     void WorkerMain();
     void StartLogAgain(sqlite3* c);
     bool WritesPaused() const;
@@ -170,6 +171,11 @@ class StorageImpl {
     std::atomic<bool> copyClean{false};
     // The checked note matched at open: the whole-file checks were skipped.
     bool trustedAtOpen = false, goodCopyCurrent = false;
+    // Those checks also brought the whole file into the system's cache; a thread of its own now
+    // does that in the background, so the game's later reads of stored pictures do not wait for
+    // the disk.
+    std::thread warmer;
+    std::atomic<bool> stopWarming{false};
     // The good copy held the database as it was at open, and no whole copy was taken since: the
     // copy at close need only take the rows written since (main thread only, as the sets).
     std::atomic<bool> incrementalCopy{false};

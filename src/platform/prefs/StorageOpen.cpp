@@ -103,6 +103,7 @@ bool StorageImpl::OpenFiles(std::string& why) {
     if (readOnly) return true;  // nothing to repair, copy or checkpoint
     bool trusted = trustedAtOpen && outcome == Storage::Outcome::Opened;
     if (!trusted) RepairAtOpen();
+    if (trusted) StartWarmer();
     StartWorker();
     // An existing database may hold more than the last copy (a run that ended without quitting);
     // one the note vouches for, beside the copy the note names, holds exactly what the copy holds.
@@ -381,6 +382,10 @@ void StorageImpl::RepairAtOpen() {
 }
 
 void StorageImpl::Shutdown() {
+    if (warmer.joinable()) {
+        stopWarming = true;
+        warmer.join();
+    }
     if (worker.joinable()) {
         {
             std::lock_guard lock(mutex);

@@ -246,7 +246,8 @@ void StorageImpl::StartWorker() {
 void StorageImpl::StartWarmer() {
     warmer = std::thread([this] {
         // After the start-up's own reads (assets, the pictures near the view), not competing with them.
-        for (int wait = 0; wait < 30 && !stopWarming; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int wait = 0; wait < 30 && !stopWarming; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         int fd = stopWarming ? -1 : ::open(dbPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         // Into the system's cache, a piece at a time, so a quit need not wait for the rest.

@@ -246,9 +246,12 @@ void StorageImpl::StartWorker() {
 void StorageImpl::StartWarmer() {
     warmer = std::thread([this] {
         // After the start-up's own reads (assets, the pictures near the view), not competing with them.
-        for (int wait = 0; wait < 30 && !stopWarming; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        int fd = stopWarming ? -1 : ::open(dbPath.c_str(), O_RDONLY | O_CLOEXEC);
+        {
+            std::unique_lock lock(warmMutex);
+            if (warmWake.wait_for(lock, std::chrono::milliseconds(1500), [&] { return stopWarming.load(); }))
+                return;
+        }
+        int fd = ::open(dbPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         // Into the system's cache, a piece at a time, so a quit need not wait for the rest.
         constexpr off_t kPiece = 8 << 20;

@@ -176,6 +176,8 @@ class StorageImpl {
     // the disk.
     std::thread warmer;
     std::atomic<bool> stopWarming{false};
+    std::mutex warmMutex;
+    std::condition_variable warmWake;
     // The good copy held the database as it was at open, and no whole copy was taken since: the
     // copy at close need only take the rows written since (main thread only, as the sets).
     std::atomic<bool> incrementalCopy{false};

@@ -383,7 +383,11 @@ void StorageImpl::RepairAtOpen() {
 
 void StorageImpl::Shutdown() {
     if (warmer.joinable()) {
-        stopWarming = true;
+        {
+            std::lock_guard lock(warmMutex);
+            stopWarming = true;
+        }
+        warmWake.notify_all();
         warmer.join();
     }
     if (worker.joinable()) {

@@ -4,18 +4,26 @@
 
 #include "gallery/DisplayFrame.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/prefs/Storage.h"
 #include "stage/StageManager.h"
 
 void GalleryPictures::Start(int idx) {
-    // The store is read here, on the main thread; the decode runs on a worker.
-    BexoUtil::StoredPicture stored = BexoUtil::ReadUserCustomTexture(idx);
-    loading.push_back({idx, std::async(std::launch::async, [stored = std::move(stored)] {
+    if (!readerTried) {
+        readerTried = true;
+        reader = pb::Storage::Global().OpenSecureReader();
+    }
+    // Without a reader the store is read here, on the main thread; the decode runs on a worker.
+    BexoUtil::StoredPicture stored =
+        reader ? BexoUtil::PrepareUserCustomTexture(idx) : BexoUtil::ReadUserCustomTexture(idx);
+    loading.push_back({idx, std::async(std::launch::async, [stored = std::move(stored), r = reader]() mutable {
+                           if (r && !BexoUtil::ReadWith(*r, stored)) return pb::TexturePtr();
                            return BexoUtil::DecodeUserCustomTexture(stored);
                        })});
 }
 
 void GalleryPictures::Finish(const std::vector<DisplayFrame*>& frames, Load& load) {
     pb::TexturePtr picture = load.picture.get();
+    if (!picture) picture = BexoUtil::LoadUserCustomTexture(load.idx);
     size_t i = size_t(load.idx);
     // The frame may have been given a newer picture meanwhile (a replayed stage): that one stays.
     if (i < frames.size() && i < unloaded.size() && unloaded[i]) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <future>
+#include <memory>
 #include <vector>
 
 #include "gallery/storage/BexoUtil.h"
@@ -13,8 +14,9 @@ class DisplayFrame;
 // decoded ahead on a worker, and beyond kKeep slots a frame whose picture is in the store lets go
 // of its pixels. A picture that is not in the store is never let go.
 //
-// Runs on the main thread, once a frame (the gallery's Update), and reads at most one stored
-// picture a frame unless a frame within kShown slots is missing its own.
+// Runs on the main thread, once a frame (the gallery's Update). A picture decoded ahead is also
+// read from the store on the worker, through a reader of its own, so a slow disk never holds up a
+// frame for it; a frame within kShown slots that is missing its own reads it at once.
 class GalleryPictures {
   public:
     static constexpr int kShown = 2;
@@ -34,9 +36,11 @@ class GalleryPictures {
   private:
     struct Load {
         int idx;
-        std::future<pb::TexturePtr> picture;
+        std::future<pb::TexturePtr> picture;  // null: the worker could not read it, read it here
     };
     void Start(int idx);
+    std::shared_ptr<pb::SecureReader> reader;
+    bool readerTried = false;
     void Finish(const std::vector<DisplayFrame*>& frames, Load& load);
 
     std::vector<bool> unloaded;  // by frame index: stored, pixels not held

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <thread>
 
 #include "TempDir.h"
 #include "platform/engine/Log.h"
@@ -174,6 +177,34 @@ TEST_F(StoreTest, AChangedSecureValueReadsAsAbsentWithOneLogLine) {
 
     s->Secure().SetString("custom2", "picture two again");  // a new write heals the key
     EXPECT_EQ(s->Secure().GetString("custom2"), "picture two again");
+}
+
+// The reader a worker uses for stored pictures: what the main thread committed, read on another
+// thread; a value it cannot give (absent, of another type, damaged) is nullopt and logs nothing.
+TEST_F(StoreTest, ASecureReaderOnAnotherThreadReadsWhatWasCommitted) {
+    auto s = OpenStore();
+    s->Secure().SetString("custom1", "picture one");
+    s->Secure().SetString("custom2", "picture two");
+    s->Secure().SetInt("userdollor", 500);
+    auto reader = s->OpenSecureReader();
+    ASSERT_NE(reader, nullptr);
+    s->Secure().SetString("custom1", "picture one, painted again");  // after the reader was opened
+    auto rows = SecureRows();
+    rows[1].back() ^= 0x80;  // custom2's tag
+    SetSecureRows(rows);
+
+    pb::LogCapture log;
+    std::map<std::string, std::optional<std::string>> got;
+    std::thread([&] {
+        for (const char* key : {"custom1", "custom2", "userdollor", "custom9"}) got[key] = reader->GetString(key);
+    }).join();
+    EXPECT_EQ(got["custom1"], "picture one, painted again");
+    EXPECT_EQ(got["custom2"], std::nullopt);
+    EXPECT_EQ(got["userdollor"], std::nullopt);  // an int, not a string
+    EXPECT_EQ(got["custom9"], std::nullopt);
+    EXPECT_TRUE(log.Lines().empty());
+
+    EXPECT_EQ(Storage::CreateInMemory()->OpenSecureReader(), nullptr);
 }
 
 TEST_F(StoreTest, TheFileShowsNoSecureKeyNamesOrValues) {

@@ -165,6 +165,21 @@ BexoUtil::StoredPicture BexoUtil::ReadUserCustomTexture(int idx) {
     return stored;
 }
 
+BexoUtil::StoredPicture BexoUtil::PrepareUserCustomTexture(int idx) {
+    StoredPicture stored;
+    stored.idx = idx;
+    stored.pending = PendingPicture(idx);
+    return stored;
+}
+
+bool BexoUtil::ReadWith(pb::SecureReader& reader, StoredPicture& stored) {
+    if (stored.pending) return true;
+    auto text = reader.GetString(CustomTextureKey(stored.idx));
+    if (!text) return false;
+    stored.text = std::move(*text);
+    return true;
+}
+
 pb::TexturePtr BexoUtil::DecodeUserCustomTexture(const StoredPicture& stored) {
     if (stored.pending) return stored.pending;
     std::string why;

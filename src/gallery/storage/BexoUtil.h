@@ -8,6 +8,10 @@
 #include "platform/render/Color.h"
 #include "platform/render/Texture.h"
 
+namespace pb {
+class SecureReader;
+}
+
 // Static helpers: the stored pictures of finished stages and the stored colors of the palette, both
 // kept as text in the secure preference store, and two small value operations.
 class BexoUtil {
@@ -48,6 +52,12 @@ public:
         pb::TexturePtr pending;  // or the picture still on its way to the store
     };
     static StoredPicture ReadUserCustomTexture(int idx);
+    // The same with the store's read left to a reader on another thread (ReadWith there): only
+    // whether the picture is still on its way to the store is looked up here, on the main thread.
+    static StoredPicture PrepareUserCustomTexture(int idx);
+    // On any thread; false when the reader could not give the text (absent, or damaged): read it
+    // on the main thread then, which says why.
+    static bool ReadWith(pb::SecureReader& reader, StoredPicture& stored);
     static pb::TexturePtr DecodeUserCustomTexture(const StoredPicture& stored);
     static std::string CustomTextureKey(int idx) { return "custom" + std::to_string(idx); }
 

@@ -44,6 +44,10 @@ const std::string& Storage::NotSavingReason() const {
     return impl->notSaving;
 }
 
+std::unique_ptr<SecureReader> Storage::OpenSecureReader() {
+    return impl->OpenSecureReader();
+}
+
 bool Storage::RefreshGoodCopy() {
     return impl->RefreshGoodCopyNow();
 }

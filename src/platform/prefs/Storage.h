@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,17 @@ private:
     StorageImpl& impl;
 };
 
+// Reads secure values on a thread other than the main one, through a database connection of its
+// own: large values (stored pictures) are read without holding up a frame. It sees what was
+// committed; calls from several threads take turns. It logs nothing: a value that is absent, of
+// another type or fails its check reads as nullopt, and the caller reads it again through the
+// store on the main thread, which says what is wrong with it.
+class SecureReader {
+  public:
+    virtual ~SecureReader() = default;
+    virtual std::optional<std::string> GetString(std::string_view key) = 0;
+};
+
 // The preference storage: one SQLite database (WAL) in a data directory, a good copy of it, and the
 // secure store's key file next to it. The game reaches the process-wide storage through Prefs and
 // SecurePrefs (Prefs.h); tests and tools make their own instances.
@@ -98,6 +110,10 @@ public:
     // Why this run's progress (or its secure part) is not being saved; empty when it is. The app
     // tells the player once.
     const std::string& NotSavingReason() const;
+
+    // A reader for another thread; null when the values are not in a file it can read (in memory)
+    // or the secure key cannot be used. Main thread, like every other call.
+    std::unique_ptr<SecureReader> OpenSecureReader();
 
     // Takes a good copy now, on the calling thread; false when the database did not pass the check.
     bool RefreshGoodCopy();

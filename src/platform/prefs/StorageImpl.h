@@ -90,6 +90,7 @@ class StorageImpl {
     void Shutdown();
 
     // Stores.cpp
+    std::unique_ptr<SecureReader> OpenSecureReader();
     std::optional<prefs::PlainValue> ReadPlain(std::string_view key);
     bool WritePlain(std::string_view key, const prefs::PlainValue& v);
     std::optional<prefs::SecureValue> ReadSecure(std::string_view key);

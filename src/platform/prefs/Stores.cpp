@@ -60,6 +60,47 @@ bool StorageImpl::WritePlain(std::string_view key, const PlainValue& v) {
     return true;
 }
 
+namespace {
+
+class FileSecureReader final : public SecureReader {
+  public:
+    FileSecureReader(DbPtr db, const SecureBox& box) : db(std::move(db)), box(box) {}
+    bool Prepare() { return get.Prepare(db.get(), "SELECT value FROM secure WHERE id = ?1"); }
+    std::optional<std::string> GetString(std::string_view key) override {
+        std::lock_guard lock(mutex);
+        auto id = box.LookupId(key);
+        Use use(get.Get());  // the read ends with the call, so it never holds up a checkpoint
+        sqlite3_bind_blob(get.Get(), 1, id.data(), int(id.size()), SQLITE_STATIC);
+        if (sqlite3_step(get.Get()) != SQLITE_ROW) return std::nullopt;
+        const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(get.Get(), 0));
+        if (!sealed) return std::nullopt;
+        uint8_t type = 0;
+        std::vector<uint8_t> payload;
+        if (!box.Open(id, std::span(sealed, size_t(sqlite3_column_bytes(get.Get(), 0))), type, payload) ||
+            type != kSecureString)
+            return std::nullopt;
+        return std::string(payload.begin(), payload.end());
+    }
+
+  private:
+    DbPtr db;
+    SecureBox box;
+    Stmt get;  // finalized before the connection closes: declared after it
+    std::mutex mutex;
+};
+
+}  // namespace
+
+std::unique_ptr<SecureReader> StorageImpl::OpenSecureReader() {
+    if (!db || !box || secureBlocked || outcome == Storage::Outcome::InMemory || dbPath.empty()) return nullptr;
+    std::string why;
+    DbPtr reader = OpenDb(dbPath, SQLITE_OPEN_READONLY, why);
+    if (!reader) return nullptr;
+    auto out = std::make_unique<FileSecureReader>(std::move(reader), *box);
+    if (!out->Prepare()) return nullptr;
+    return out;
+}
+
 std::optional<SecureValue> StorageImpl::ReadSecure(std::string_view key) {
     FlushWorkerLog();
     if (!secureGet.Get() || secureBlocked) return std::nullopt;

@@ -15,10 +15,11 @@ void GalleryPictures::Start(int idx) {
     // Without a reader the store is read here, on the main thread; the decode runs on a worker.
     BexoUtil::StoredPicture stored =
         reader ? BexoUtil::PrepareUserCustomTexture(idx) : BexoUtil::ReadUserCustomTexture(idx);
-    loading.push_back({idx, std::async(std::launch::async, [stored = std::move(stored), r = reader]() mutable {
-                           if (r && !BexoUtil::ReadWith(*r, stored)) return pb::TexturePtr();
-                           return BexoUtil::DecodeUserCustomTexture(stored);
-                       })});
+    loading.push_back(
+        {idx, std::async(std::launch::async, [stored = std::move(stored), r = reader]() mutable {
+             if (r && !BexoUtil::ReadWith(*r, stored)) return pb::TexturePtr();
+             return BexoUtil::DecodeUserCustomTexture(stored);
+         })});
 }
 
 void GalleryPictures::Finish(const std::vector<DisplayFrame*>& frames, Load& load) {

@@ -196,7 +196,8 @@ TEST_F(StoreTest, ASecureReaderOnAnotherThreadReadsWhatWasCommitted) {
     pb::LogCapture log;
     std::map<std::string, std::optional<std::string>> got;
     std::thread([&] {
-        for (const char* key : {"custom1", "custom2", "userdollor", "custom9"}) got[key] = reader->GetString(key);
+        for (const char* key : {"custom1", "custom2", "userdollor", "custom9"})
+            got[key] = reader->GetString(key);
     }).join();
     EXPECT_EQ(got["custom1"], "picture one, painted again");
     EXPECT_EQ(got["custom2"], std::nullopt);

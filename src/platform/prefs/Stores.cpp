@@ -92,7 +92,8 @@ class FileSecureReader final : public SecureReader {
 }  // namespace
 
 std::unique_ptr<SecureReader> StorageImpl::OpenSecureReader() {
-    if (!db || !box || secureBlocked || outcome == Storage::Outcome::InMemory || dbPath.empty()) return nullptr;
+    if (!db || !box || secureBlocked || outcome == Storage::Outcome::InMemory || dbPath.empty())
+        return nullptr;
     std::string why;
     DbPtr reader = OpenDb(dbPath, SQLITE_OPEN_READONLY, why);
     if (!reader) return nullptr;

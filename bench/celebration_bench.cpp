@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "celebration/CelebEffecter.h"
+#include "game_scene.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "platform/engine/Engine.h"
@@ -8,7 +9,6 @@
 #include "platform/prefs/Storage.h"
 #include "platform/render/Screen.h"
 #include "rewards/ClaimPannel.h"
-#include "scene/GameScene.h"
 #include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
 
@@ -23,9 +23,7 @@ void Celebration(benchmark::State& state, bool startFrame) {
     engine.Reset();
     pb::Storage::OpenInMemory();
     pb::Screen::SetSize(1080, 1920);
-    static auto assets = LoadGameAssets(GameData::FindAssetsDir());
-    engine.Scenes().Register(
-        {"BenchCeleb", nullptr, [](pb::Scene& s, std::shared_ptr<void>) { BuildGameScene(s, *assets); }});
+    pbbench::RegisterGameScene("BenchCeleb");
     engine.Scenes().LoadScene("BenchCeleb");
     engine.RunUntil([] { return BrushSelecter::instance->GetBrush(1)->IsActiveAndEnabled(); }, 120);
     ReflectPrinter* book = StageManager::instance->mainObj;

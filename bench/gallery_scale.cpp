@@ -28,6 +28,7 @@
 #include "gallery/DisplayFrameManager.h"
 #include "gallery/storage/BexoUtil.h"
 #include "gallery/storage/PictureSaveQueue.h"
+#include "game_scene.h"
 #include "platform/codec/Base64.h"
 #include "platform/codec/Png.h"
 #include "platform/engine/Engine.h"
@@ -36,7 +37,6 @@
 #include "platform/prefs/Storage.h"
 #include "platform/render/Screen.h"
 #include "rewards/ClaimPannel.h"
-#include "scene/GameScene.h"
 #include "stage/StageManager.h"
 #include "storage_page.h"
 
@@ -154,9 +154,7 @@ void OpenGame(int count) {
     o.goodCopyAtOpen = o.goodCopyAtClose = false;
     pb::Storage::Open(ScaleData(count), o);
     pb::Screen::SetSize(1080, 1920);
-    static auto assets = LoadGameAssets(GameData::FindAssetsDir());
-    engine.Scenes().Register(
-        {"BenchGallery", nullptr, [](pb::Scene& s, std::shared_ptr<void>) { BuildGameScene(s, *assets); }});
+    pbbench::RegisterGameScene("BenchGallery");
     engine.Scenes().LoadScene("BenchGallery");
     engine.RunFrames(2);
 }

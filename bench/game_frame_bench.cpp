@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game_scene.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "platform/engine/Engine.h"
@@ -12,7 +13,6 @@
 #include "platform/render/GlBackend.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
-#include "scene/GameScene.h"
 #include "stage/ReflectPrinter.h"
 #include "stage/StageManager.h"
 
@@ -26,9 +26,7 @@ void GameFrame(benchmark::State& state, bool painting, pb::GlBackend* gl = nullp
     engine.Reset();
     pb::Storage::OpenInMemory();
     pb::Screen::SetSize(1080, 1920);
-    static auto assets = LoadGameAssets(GameData::FindAssetsDir());
-    engine.Scenes().Register(
-        {"BenchGame", nullptr, [](pb::Scene& s, std::shared_ptr<void>) { BuildGameScene(s, *assets); }});
+    pbbench::RegisterGameScene("BenchGame");
     engine.Scenes().LoadScene("BenchGame");
     engine.RunUntil([] { return BrushSelecter::instance->GetBrush(1)->IsActiveAndEnabled(); }, 120);
 

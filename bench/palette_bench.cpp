@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "gallery/storage/BexoUtil.h"
+#include "game_scene.h"
 #include "painting/BrushController.h"
 #include "painting/BrushSelecter.h"
 #include "platform/engine/Engine.h"
@@ -21,7 +22,6 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/GameScene.h"
 #include "store/PaletteScroll.h"
 #include "store/Pallete.h"
 
@@ -59,10 +59,8 @@ bool UseGl(bool drawn) {
 // Loads the game scene (built and activated behind the splash) and runs its first frame, in which
 // the palette appends the stored colors; returns that frame's time.
 double Launch(double* buildMs = nullptr, double* cpuMs = nullptr) {
-    static auto assets = LoadGameAssets(GameData::FindAssetsDir());
+    pbbench::RegisterGameScene("BenchPalette");
     auto& engine = pb::Engine::Get();
-    engine.Scenes().Register(
-        {"BenchPalette", nullptr, [](pb::Scene& s, std::shared_ptr<void>) { BuildGameScene(s, *assets); }});
     auto start = Clock::now();
     engine.Scenes().LoadScene("BenchPalette");
     auto built = Clock::now();

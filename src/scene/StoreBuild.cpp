@@ -99,20 +99,13 @@ pb::Image* Picture(GameObject* o, const pb::SpritePtr& sprite, Color color, bool
 }
 
 pb::Image* Panel(GameObject* o, Color color, float corner, bool raycast = true) {
-    auto* image = o->AddComponent<pb::Image>();
-    image->color = color;
-    image->cornerRadius = corner;
+    pb::Image* image = ui::AddImage(o, color, corner);
     image->raycastTarget = raycast;
     return image;
 }
 
 pb::Text* Label(GameObject* o, const std::string& text, int size, Color color, bool bold = true) {
-    auto* t = o->AddComponent<pb::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->wrap = false;
-    t->raycastTarget = false;
+    pb::Text* t = ui::AddLabel(o, text, size, color);
     if (bold) t->font = pb::Font::Bold();
     return t;
 }

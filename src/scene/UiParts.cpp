@@ -30,6 +30,16 @@ pb::Image* AddImage(GameObject* o, Color color, float cornerRadius) {
     return image;
 }
 
+pb::Text* AddLabel(GameObject* o, const std::string& text, int size, Color color) {
+    auto* t = o->AddComponent<pb::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->wrap = false;
+    t->raycastTarget = false;
+    return t;
+}
+
 pb::Text* AddText(pb::Scene& s, Transform* parent, const char* name, const std::string& text, int size,
                   Color color, glm::vec2 pos, glm::vec2 box) {
     GameObject* o = s.CreateUiObject(name, parent);
@@ -42,13 +52,7 @@ pb::Text* AddText(pb::Scene& s, Transform* parent, const char* name, const std::
         r->sizeDelta = box;
     }
     r->anchoredPosition = pos;
-    auto* t = o->AddComponent<pb::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->wrap = false;
-    t->raycastTarget = false;
-    return t;
+    return AddLabel(o, text, size, color);
 }
 
 pb::Button* TextButton(pb::Scene& s, const char* name, Transform* parent, glm::vec2 pos, glm::vec2 size,

@@ -18,6 +18,8 @@ pb::RectTransform* Rect(pb::GameObject* o);
 pb::GameObject* UiObject(pb::Scene& s, const char* name, pb::Transform* parent, glm::vec2 pos, glm::vec2 size,
                          glm::vec2 anchor = {0.5f, 0.5f});
 pb::Image* AddImage(pb::GameObject* o, pb::Color color, float cornerRadius = 0);
+// A one-line text on o that takes no touches.
+pb::Text* AddLabel(pb::GameObject* o, const std::string& text, int size, pb::Color color);
 // A text filling its parent, or in a box of its own when `box` is given.
 pb::Text* AddText(pb::Scene& s, pb::Transform* parent, const char* name, const std::string& text, int size,
                   pb::Color color, glm::vec2 pos = {0, 0}, glm::vec2 box = {0, 0});

@@ -62,24 +62,33 @@ bool StorageImpl::WritePlain(std::string_view key, const PlainValue& v) {
 
 namespace {
 
+enum class SealedRead { Absent, Value, Failed, Damaged };
+
+// One secure row through get (SELECT value ... WHERE id = ?1), opened with box.
+SealedRead ReadSealed(sqlite3_stmt* get, const SecureBox& box, std::string_view key, SecureValue& out) {
+    auto id = box.LookupId(key);
+    Use use(get);  // the read ends with the call, so it never holds up a checkpoint
+    sqlite3_bind_blob(get, 1, id.data(), int(id.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(get);
+    if (rc == SQLITE_DONE) return SealedRead::Absent;
+    if (rc != SQLITE_ROW) return SealedRead::Failed;
+    const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(get, 0));
+    size_t sealedLen = size_t(sqlite3_column_bytes(get, 0));
+    return box.Open(id, std::span(sealed ? sealed : id.data(), sealed ? sealedLen : 0), out.type, out.payload)
+               ? SealedRead::Value
+               : SealedRead::Damaged;
+}
+
 class FileSecureReader final : public SecureReader {
   public:
     FileSecureReader(DbPtr db, const SecureBox& box) : db(std::move(db)), box(box) {}
     bool Prepare() { return get.Prepare(db.get(), "SELECT value FROM secure WHERE id = ?1"); }
     std::optional<std::string> GetString(std::string_view key) override {
         std::lock_guard lock(mutex);
-        auto id = box.LookupId(key);
-        Use use(get.Get());  // the read ends with the call, so it never holds up a checkpoint
-        sqlite3_bind_blob(get.Get(), 1, id.data(), int(id.size()), SQLITE_STATIC);
-        if (sqlite3_step(get.Get()) != SQLITE_ROW) return std::nullopt;
-        const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(get.Get(), 0));
-        if (!sealed) return std::nullopt;
-        uint8_t type = 0;
-        std::vector<uint8_t> payload;
-        if (!box.Open(id, std::span(sealed, size_t(sqlite3_column_bytes(get.Get(), 0))), type, payload) ||
-            type != kSecureString)
+        SecureValue v;
+        if (ReadSealed(get.Get(), box, key, v) != SealedRead::Value || v.type != kSecureString)
             return std::nullopt;
-        return std::string(payload.begin(), payload.end());
+        return std::string(v.payload.begin(), v.payload.end());
     }
 
   private:
@@ -105,25 +114,21 @@ std::unique_ptr<SecureReader> StorageImpl::OpenSecureReader() {
 std::optional<SecureValue> StorageImpl::ReadSecure(std::string_view key) {
     FlushWorkerLog();
     if (!secureGet.Get() || secureBlocked) return std::nullopt;
-    auto id = box->LookupId(key);
-    Use use(secureGet.Get());
-    sqlite3_stmt* s = use.s;
-    sqlite3_bind_blob(s, 1, id.data(), int(id.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) {
-        Log::Error("prefs: cannot read secure value " + Quoted(key) + " (" + ErrOf(db.get()) + ")");
-        return std::nullopt;
-    }
-    const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(s, 0));
-    size_t sealedLen = size_t(sqlite3_column_bytes(s, 0));
     SecureValue v;
-    if (!box->Open(id, std::span(sealed ? sealed : id.data(), sealed ? sealedLen : 0), v.type, v.payload)) {
-        LogDamaged("prefs: secure value " + Quoted(key) + " failed authentication; read as absent", key,
-                   true);
-        return std::nullopt;
+    switch (ReadSealed(secureGet.Get(), *box, key, v)) {
+        case SealedRead::Value:
+            return v;
+        case SealedRead::Absent:
+            return std::nullopt;
+        case SealedRead::Failed:
+            Log::Error("prefs: cannot read secure value " + Quoted(key) + " (" + ErrOf(db.get()) + ")");
+            return std::nullopt;
+        case SealedRead::Damaged:
+            LogDamaged("prefs: secure value " + Quoted(key) + " failed authentication; read as absent", key,
+                       true);
+            return std::nullopt;
     }
-    return v;
+    return std::nullopt;
 }
 
 bool StorageImpl::WriteSecure(std::string_view key, uint8_t type, std::span<const uint8_t> payload) {
